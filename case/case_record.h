@@ -1,0 +1,8 @@
+// The one open case.
+#pragma once
+
+namespace zorad {
+
+struct CaseRecord {};
+
+}  // namespace zorad

@@ -1,0 +1,16 @@
+# zorad_add_test(NAME SOURCES... [LIBS ...]): one GoogleTest program, registered with CTest.
+function(zorad_add_test name)
+  if(NOT ZORAD_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_LIBS)
+    set(ARG_LIBS zoradcore zoradtestsupport)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "ZORAD_TEST_HOME=${ZORAD_HOME};ZORAD_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,35 @@
+// The path builders: every file of the program lies below the installation directory, named as
+// the DOS program named it and found on the host whatever its case.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zorad {
+
+class InstallPaths {
+public:
+  InstallPaths() = default;
+  explicit InstallPaths(std::filesystem::path root) : root_(std::move(root)) {}
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // installation directory + name (name may hold '\' separators)
+  std::filesystem::path installPath(std::string_view name) const;
+  std::filesystem::path kbPath(std::string_view name) const { return installSubPath("ZRDFILES", name); }
+  std::filesystem::path wordRelPath(std::string_view name) const { return installSubPath("WORDRELS", name); }
+  std::filesystem::path literaturePath(std::string_view name) const { return installSubPath("ZORADLIT", name); }
+  std::filesystem::path icd9Path(std::string_view name) const { return installSubPath("ICD9", name); }
+  std::filesystem::path aprioriPath(std::string_view name) const { return installSubPath("APRITABL", name); }
+  // installation directory + dir + "\" + name
+  std::filesystem::path installSubPath(std::string_view dir, std::string_view name) const;
+
+  // The path as messages show it.
+  static std::string display(const std::filesystem::path& p) { return p.string(); }
+
+private:
+  std::filesystem::path root_;
+};
+
+}  // namespace zorad

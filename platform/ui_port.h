@@ -1,0 +1,57 @@
+// The user-interface port: everything the core asks of a screen.
+// The program implements it with Qt; tests implement it with a scripted fake.
+// Texts cross the port as code page 1252 bytes, exactly as the knowledge base holds them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorad {
+
+enum class MessageIcon { none, information, exclamation, stop, question };
+
+// Which window owns a message box; the program maps these to its own windows.
+enum class MessageOwner { mainWindow, focusWindow };
+
+enum class QuestionButtons { yesNo, yesNoCancel, okCancel };
+
+// The button a question box returned, numbered as the window system numbers them.
+enum class Answer { ok = 1, cancel = 2, yes = 6, no = 7 };
+
+class UiPort {
+public:
+  virtual ~UiPort() = default;
+
+  // A message box with the given caption (empty: the box has no caption of its own).
+  virtual void message(MessageOwner owner, std::string_view caption, std::string_view text,
+                       MessageIcon icon) = 0;
+  virtual Answer question(MessageOwner owner, std::string_view caption, std::string_view text,
+                          MessageIcon icon, QuestionButtons buttons) = 0;
+
+  // The hourglass (true) or the arrow (false); the counting lives in the core.
+  virtual void showWaitCursor(bool wait) = 0;
+
+  // True once for each Escape press since the last call.
+  virtual bool escapePressed() = 0;
+  virtual bool altHeld() = 0;
+  virtual void beep() = 0;
+
+  // The modeless file-load dialog of the start-up; a headless run shows nothing.
+  virtual void showFileLoadDialog() {}
+  virtual void closeFileLoadDialog() {}
+};
+
+// A port that shows nothing and answers every question with its default; for command-line tools
+// that report through their own output.
+class SilentUi : public UiPort {
+public:
+  void message(MessageOwner, std::string_view, std::string_view, MessageIcon) override {}
+  Answer question(MessageOwner, std::string_view, std::string_view, MessageIcon,
+                  QuestionButtons buttons) override;
+  void showWaitCursor(bool) override {}
+  bool escapePressed() override { return false; }
+  bool altHeld() override { return false; }
+  void beep() override {}
+};
+
+}  // namespace zorad

@@ -1,0 +1,8 @@
+// The running simulation's state.
+#pragma once
+
+namespace zorad {
+
+struct SimulationState {};
+
+}  // namespace zorad

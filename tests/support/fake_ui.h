@@ -1,0 +1,53 @@
+// A scripted user-interface port for tests: records every message and cursor change and
+// answers each question from a queue (the default answer when the queue is empty).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/ui_port.h"
+
+namespace zorad::test {
+
+struct RecordedMessage {
+  MessageOwner owner;
+  std::string caption;
+  std::string text;
+  MessageIcon icon;
+  bool isQuestion = false;
+};
+
+class FakeUi : public UiPort {
+public:
+  void message(MessageOwner owner, std::string_view caption, std::string_view text,
+               MessageIcon icon) override;
+  Answer question(MessageOwner owner, std::string_view caption, std::string_view text,
+                  MessageIcon icon, QuestionButtons buttons) override;
+  void showWaitCursor(bool wait) override;
+  bool escapePressed() override;
+  bool altHeld() override { return alt; }
+  void beep() override { ++beeps; }
+  void showFileLoadDialog() override { ++fileLoadDialogShown; }
+  void closeFileLoadDialog() override { ++fileLoadDialogClosed; }
+
+  // Texts of all messages and questions, in order.
+  std::vector<std::string> texts() const;
+  bool saw(std::string_view fragment) const;
+  void clear() { messages.clear(); }
+
+  std::vector<RecordedMessage> messages;
+  std::deque<Answer> answers;
+  Answer defaultAnswer = Answer::yes;
+  std::vector<bool> cursorChanges;  // true: hourglass shown
+  bool waitShown = false;
+  int pendingEscapes = 0;           // Escape presses to report, one per poll
+  int escapeAfterPolls = -1;        // when >= 0, Escape is reported on that poll (0 = first)
+  int escapePolls = 0;
+  bool alt = false;
+  int beeps = 0;
+  int fileLoadDialogShown = 0;
+  int fileLoadDialogClosed = 0;
+};
+
+}  // namespace zorad::test
