@@ -3,6 +3,10 @@
 
 namespace zorad {
 
-struct SimulationState {};
+struct SimulationState {
+  // The two data-request score counters and the running score total, cleared by every reset.
+  int requestScoreCounters[2] = {0, 0};
+  float runningScoreTotal = 0.0f;
+};
 
 }  // namespace zorad
