@@ -1,0 +1,136 @@
+// The knowledge base's own indexes are checked once at load, so that a damaged file is refused
+// with a message naming the file and the record instead of being read out of bounds later.
+#include <cstdlib>
+#include <string>
+
+#include "kb/kb_loader.h"
+#include "kb/session.h"
+
+namespace zorad {
+namespace {
+
+class Checker {
+public:
+  explicit Checker(Session& s) : s_(s), kb_(s.kb) {}
+
+  bool fail(const char* file, long record, const std::string& why) {
+    s_.messenger.showUncaptioned(
+        formatMessage("The knowledge base is damaged: %s, record %ld: %s. Zorad will terminate.", file,
+                      record, why.c_str()),
+        MessageIcon::stop);
+    return false;
+  }
+  bool failTable(const char* file, const char* parallel) {
+    return s_.messenger.showUncaptioned(
+               formatMessage("The knowledge base is damaged: %s is shorter than %s requires. Zorad will "
+                             "terminate.",
+                             file, parallel),
+               MessageIcon::stop),
+           false;
+  }
+
+  bool run() {
+    return parallelSizes() && callers() && slots() && frames() && relations();
+  }
+
+private:
+  bool codeIndexOk(long i) const { return i >= 0 && i < kb_.codeCount; }
+
+  bool parallelSizes() {
+    const std::uint32_t codes = static_cast<std::uint32_t>(kb_.codeCount);
+    const std::uint32_t slots = static_cast<std::uint32_t>(kb_.slotCount);
+    if (kb_.codeCount > 32767) return failTable(kbfile::dcode, "a 16-bit code index");
+    if (kb_.dfcost.size < codes * rec::dfcost) return failTable(kbfile::dfcost, kbfile::dcode);
+    if (kb_.dvalue.size < codes * rec::dvalue) return failTable(kbfile::dvalue, kbfile::dcode);
+    if (kb_.dcaller.size < codes * rec::dcaller) return failTable(kbfile::dcaller, kbfile::dcode);
+    if (kb_.itemindx.size < slots * rec::itemindx) return failTable(kbfile::itemindx, kbfile::itemnum);
+    if (kb_.itemflag.size < slots * rec::itemflag) return failTable(kbfile::itemflag, kbfile::itemnum);
+    if (kb_.itemsens.size < slots * rec::itemsens) return failTable(kbfile::itemsens, kbfile::itemnum);
+    if (kb_.itemspec.size < slots * rec::itemspec) return failTable(kbfile::itemspec, kbfile::itemnum);
+    return true;
+  }
+
+  bool callers() {
+    for (std::int32_t i = 0; i < kb_.codeCount; ++i) {
+      auto c = static_cast<std::int16_t>(i);
+      long count = kb_.callerCount(c);
+      long offset = kb_.callerListOffset(c);
+      if (count < 0) return fail(kbfile::dcaller, i, "a negative caller count");
+      if (count > 0 && (offset < 0 || offset + count * rec::callerEntry > static_cast<long>(kb_.codetxt.size)))
+        return fail(kbfile::dcaller, i, "its caller list lies beyond codetxt.zrd");
+    }
+    return true;
+  }
+
+  bool slots() {
+    for (std::int32_t s = 0; s < kb_.slotCount; ++s)
+      if (!codeIndexOk(kb_.itemCodeIndex(s))) return fail(kbfile::itemindx, s, "a code index beyond dcode.zrd");
+    return true;
+  }
+
+  static bool isThreshold(std::uint8_t st) { return st == 3 || st == 13 || st == 14; }
+  static bool isBinned(std::uint8_t st) { return st == 4 || st >= 24; }
+
+  bool frames() {
+    for (std::int32_t f = 0; f < kb_.frameCount; ++f) {
+      auto fi = static_cast<std::int16_t>(f);
+      const std::uint8_t kind = kb_.frameKind(fi);
+      if (kind < framekind::bayesian || kind > framekind::value)
+        return fail(kbfile::framekey, f, "an unknown frame kind");
+      if (!codeIndexOk(kb_.frameCodeIndex(fi))) return fail(kbfile::framekey, f, "a code index beyond dcode.zrd");
+      const long first = kb_.frameFirstSlot(fi);
+      const long count = kb_.frameItemCount(fi);
+      if (first + count > kb_.slotCount) return fail(kbfile::framekey, f, "its item slots lie beyond itemnum.zrd");
+      if (kind != framekind::bayesian) {
+        long pc = kb_.framePcodeOffset(fi);
+        if (pc < 0 || pc > kb_.pcodeLastOffset) return fail(kbfile::framekey, f, "its logic lies beyond pcode.zrd");
+      }
+      for (long k = 0; k < count; ++k) {
+        const std::int32_t slot = static_cast<std::int32_t>(first + k);
+        const std::uint8_t st = kb_.itemState(slot);
+        const long detail = kb_.itemDetailIndex(slot);
+        if (isThreshold(st)) {
+          if (detail < 0 || detail >= kb_.conditionCount())
+            return fail(kbfile::itemnum, slot, "its condition lies beyond ifinfo.zrd");
+        } else if (isBinned(st)) {
+          long bins = kb_.itemGroupSize(slot);
+          if (detail < 0 || bins < 1 || detail + bins > kb_.binCount())
+            return fail(kbfile::itemnum, slot, "its bins lie beyond bininfo.zrd");
+        } else {
+          const long link = kb_.itemGroupLink(slot);
+          const long size = std::abs(static_cast<int>(static_cast<std::int8_t>(kb_.itemGroupSize(slot))));
+          if (size != 0) {
+            if (k + size > count) return fail(kbfile::itemnum, slot, "its group runs past the frame's slots");
+            if (link >= size) return fail(kbfile::itemflag, slot, "its group link runs past the group");
+          } else if (link > k) {
+            return fail(kbfile::itemflag, slot, "its group link points before the frame's slots");
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  bool relations() {
+    const long entries = static_cast<long>(kb_.dtreltxt.size / rec::dtreltxt);
+    for (std::int32_t r = 0; r < kb_.relationKeyCount; ++r) {
+      if (!codeIndexOk(kb_.relationKey(r))) return fail(kbfile::dtrelkey, r, "a key beyond dcode.zrd");
+      const long first = kb_.relationFirst(r);
+      const long count = kb_.relationCount(r);
+      if (first < 0 || first + count > entries) return fail(kbfile::dtrelkey, r, "its relations lie beyond dtreltxt.zrd");
+      for (long k = 0; k < count; ++k)
+        if (!codeIndexOk(kb_.relatedCode(static_cast<std::int32_t>(first + k))))
+          return fail(kbfile::dtreltxt, first + k, "a code index beyond dcode.zrd");
+    }
+    return true;
+  }
+
+  Session& s_;
+  const KnowledgeBase& kb_;
+};
+
+}  // namespace
+
+bool validateKnowledgeBase(Session& s) { return Checker(s).run(); }
+
+}  // namespace zorad

@@ -1,0 +1,199 @@
+// The start-up load: the sixteen files, their size limits and messages, the counts and working
+// blocks, the refusal of a damaged knowledge base, and the reset to the files' state.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kb/kb_loader.h"
+#include "kb/kb_reset.h"
+#include "kb/session.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/kb_files.h"
+
+namespace zorad {
+namespace {
+
+using test::Bytes;
+using test::FakeUi;
+using test::KbFiles;
+using test::TempDir;
+namespace skb = test::smallkb;
+
+class StartUpLoad : public ::testing::Test {
+protected:
+  bool load(const KbFiles& files) {
+    files.write(dir.path());
+    session = std::make_unique<Session>(ui, dir.path());
+    return startUp(*session);
+  }
+  std::string path(const char* name) const { return (dir.path() / "ZRDFILES" / name).string(); }
+
+  TempDir dir;
+  FakeUi ui;
+  std::unique_ptr<Session> session;
+};
+
+TEST_F(StartUpLoad, LoadsCountsAndWorkingBlocks) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  const KnowledgeBase& kb = session->kb;
+  EXPECT_EQ(kb.codeCount, skb::codeCount);
+  EXPECT_EQ(kb.slotCount, 5);
+  EXPECT_EQ(kb.frameCount, 2);
+  EXPECT_EQ(kb.relationKeyCount, 2);
+  EXPECT_EQ(kb.pcodeLastOffset, 7);
+  EXPECT_EQ(session->work.topLevelFrameCount, 1);
+  EXPECT_EQ(session->work.intermediateFrameCount, 1);
+  EXPECT_NE(session->work.queue, nullptr);
+  EXPECT_EQ(session->registry.blockSize(session->work.findingList), 10000u);
+  EXPECT_EQ(session->registry.blockSize(session->work.candidateList), 2600u);
+  EXPECT_EQ(session->registry.blockSize(session->work.scoreBlock), 58u);
+  EXPECT_EQ(session->registry.blockSize(kb.dcode.data), kb.dcode.size + 1) << "one byte more than the file";
+  EXPECT_FLOAT_EQ(session->preferences.simulationThreshold, 0.05f);
+  EXPECT_EQ(ui.fileLoadDialogShown, 1);
+  EXPECT_EQ(ui.fileLoadDialogClosed, 1);
+  EXPECT_TRUE(ui.messages.empty()) << ::testing::PrintToString(ui.texts());
+}
+
+TEST_F(StartUpLoad, SizeLimitIs65535Bytes) {
+  KbFiles files = KbFiles::small();
+  files["pcode.zrd"].resize(65535);
+  ASSERT_TRUE(load(files));
+  EXPECT_EQ(session->kb.pcodeLastOffset, 65534);
+
+  files["pcode.zrd"].resize(65536);
+  ui.clear();
+  EXPECT_FALSE(load(files));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string p = path("pcode.zrd");
+  EXPECT_EQ(ui.messages[0].text,
+            "Not enough memory to load " + p + ".\n" + p + " exceeds 65535 bytes. Zorad will terminate.");
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::stop);
+  EXPECT_EQ(ui.messages[0].caption, "");
+}
+
+TEST_F(StartUpLoad, CountsRoundDown) {
+  KbFiles files = KbFiles::small();
+  files["framekey.zrd"].resize(files["framekey.zrd"].size() + 20);  // a partial third record
+  ASSERT_TRUE(load(files));
+  EXPECT_EQ(session->kb.frameCount, 2);
+}
+
+TEST_F(StartUpLoad, AMissingFileStopsTheLoadAtItsTurn) {
+  for (const char* name : {"dtrelkey.zrd", "dtreltxt.zrd", "dcode.zrd"}) {
+    TempDir fresh;
+    KbFiles files = KbFiles::small();
+    files.files.erase(name);
+    files.write(fresh.path());
+    FakeUi localUi;
+    Session s(localUi, fresh.path());
+    EXPECT_FALSE(startUp(s)) << name;
+    ASSERT_EQ(localUi.messages.size(), 1u) << name;
+    const std::string p = (fresh.path() / "ZRDFILES" / name).string();
+    EXPECT_EQ(localUi.messages[0].text, "Error 2 opening " + p + ". Zorad will terminate.");
+    EXPECT_EQ(localUi.messages[0].icon, MessageIcon::stop);
+  }
+}
+
+TEST_F(StartUpLoad, FileNamesAreFoundWhateverTheirCase) {
+  KbFiles files = KbFiles::small();
+  Bytes dcode = files["dcode.zrd"];
+  files.files.erase("dcode.zrd");
+  files["DCODE.ZRD"] = dcode;
+  EXPECT_TRUE(load(files)) << ::testing::PrintToString(ui.texts());
+}
+
+// Each damage names the file and the record and stops the load, instead of a read out of bounds.
+TEST_F(StartUpLoad, RefusesIndexesOutsideTheirTables) {
+  struct Damage {
+    const char* what;
+    const char* file;
+    std::size_t offset;  // byte to overwrite
+    std::vector<std::uint8_t> bytes;
+    const char* expected;
+  } damages[] = {
+      {"slot beyond the slot table", "framekey.zrd", 34 + 6, {4, 0}, "framekey.zrd, record 1: its item slots"},
+      {"caller list beyond codetxt", "dcaller.zrd", skb::cough * 6 + 2, {0xF0, 0, 0, 0}, "dcaller.zrd, record 5"},
+      {"negative caller offset", "dcaller.zrd", skb::cough * 6 + 2, {0xFF, 0xFF, 0xFF, 0xFF}, "dcaller.zrd, record 5"},
+      {"pcode offset beyond the area", "framekey.zrd", 34 + 12, {8, 0, 0, 0}, "framekey.zrd, record 1: its logic"},
+      {"item code beyond the code table", "itemindx.zrd", 2, {9, 0}, "itemindx.zrd, record 1"},
+      {"relation beyond dtreltxt", "dtrelkey.zrd", 6 + 4, {2, 0}, "dtrelkey.zrd, record 1"},
+      {"related code beyond the code table", "dtreltxt.zrd", 0, {0x40, 0}, "dtreltxt.zrd, record 0"},
+      {"frame code beyond the code table", "framekey.zrd", 16, {9, 0}, "framekey.zrd, record 0"},
+      {"unknown frame kind", "framekey.zrd", 3, {7}, "framekey.zrd, record 0: an unknown frame kind"},
+      {"threshold item without its condition", "itemflag.zrd", 0, {3}, "itemnum.zrd, record 0"},
+  };
+  for (const auto& d : damages) {
+    TempDir fresh;
+    KbFiles files = KbFiles::small();
+    Bytes& b = files[d.file];
+    std::copy(d.bytes.begin(), d.bytes.end(), b.begin() + static_cast<long>(d.offset));
+    files.write(fresh.path());
+    FakeUi localUi;
+    Session s(localUi, fresh.path());
+    EXPECT_FALSE(startUp(s)) << d.what;
+    ASSERT_EQ(localUi.messages.size(), 1u) << d.what;
+    EXPECT_NE(localUi.messages[0].text.find(d.expected), std::string::npos)
+        << d.what << ": " << localUi.messages[0].text;
+  }
+}
+
+TEST_F(StartUpLoad, ShortParallelTablesAreRefused) {
+  KbFiles files = KbFiles::small();
+  files["itemspec.zrd"].resize(8);
+  EXPECT_FALSE(load(files));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("itemspec.zrd is shorter than itemnum.zrd"), std::string::npos);
+}
+
+TEST_F(StartUpLoad, ResetReturnsTheFilesStateAndMarksRelationKeys) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  KnowledgeBase& kb = session->kb;
+  kb.setCodeStatus(skb::cough, status::yes);
+  kb.setCodeValue(skb::cough, codevalue::yes);
+  kb.setItemState(1, 11);
+  kb.setClosenessToTrue(0, 0.7f);
+  kb.setFrameUserSetting(0, 1);
+  kb.setItemTPR(2, 0.123f);
+  session->simulation.runningScoreTotal = 17.0f;
+
+  ASSERT_TRUE(resetKnowledgeBase(*session, true));
+  EXPECT_EQ(kb.codeStatus(skb::cough), 0);
+  EXPECT_EQ(kb.codeValue(skb::cough), 0.0f);
+  EXPECT_EQ(kb.itemState(1), 1);
+  EXPECT_EQ(kb.closenessToTrue(0), 0.0f);
+  EXPECT_EQ(kb.frameUserSetting(0), 0);
+  EXPECT_FLOAT_EQ(kb.itemTPR(2), 0.9f);
+  EXPECT_EQ(kb.codeDepth(skb::fever), 0);
+  EXPECT_EQ(session->simulation.runningScoreTotal, 0.0f);
+  EXPECT_TRUE(kb.codeFlags(skb::fever) & codeflag::relationKey);
+  EXPECT_FALSE(kb.codeFlags(skb::male) & codeflag::relationKey) << "sex codes are no relation keys";
+  EXPECT_TRUE(kb.codeFlags(skb::infiltrate) & codeflag::nestedFrame);
+}
+
+TEST_F(StartUpLoad, ResetStopsAtAMissingFileAndKeepsTheTables) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  KnowledgeBase& kb = session->kb;
+  kb.setItemState(1, 11);
+  std::filesystem::remove(dir.path() / "ZRDFILES" / "itemflag.zrd");
+  ui.clear();
+  EXPECT_FALSE(resetKnowledgeBase(*session, true));
+  EXPECT_EQ(kb.itemState(1), 11);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error 2 opening " + path("itemflag.zrd") + ". Zorad will terminate.");
+}
+
+TEST_F(StartUpLoad, ReloadReadsOnlyAFileOfTheExpectedSize) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  KnowledgeBase& kb = session->kb;
+  kb.setClosenessToTrue(1, 0.5f);
+  EXPECT_TRUE(reloadKbFile(*session, kbfile::framekey, kb.framekey, kb.framekey.size));
+  EXPECT_EQ(kb.closenessToTrue(1), 0.0f);
+  kb.setClosenessToTrue(1, 0.5f);
+  EXPECT_FALSE(reloadKbFile(*session, kbfile::framekey, kb.framekey, kb.framekey.size - 1));
+  EXPECT_FALSE(reloadKbFile(*session, "nosuch.zrd", kb.framekey, kb.framekey.size));
+  EXPECT_EQ(kb.closenessToTrue(1), 0.5f);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace zorad

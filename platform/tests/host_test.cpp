@@ -1,0 +1,68 @@
+// The host layer: DOS paths found whatever their case, the installation directory rule, and
+// the code page 1252 conversions at the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/codepage.h"
+#include "platform/host_paths.h"
+#include "platform/installation_dir.h"
+#include "tests/support/kb_files.h"
+
+namespace zorad {
+namespace {
+
+TEST(DosPaths, ComponentsAreMatchedIgnoringCase) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "ZrdFiles");
+  std::ofstream(dir.path() / "ZrdFiles" / "DCODE.ZRD") << "x";
+  EXPECT_EQ(resolveDosPath(dir.path(), "ZRDFILES\\dcode.zrd"), dir.path() / "ZrdFiles" / "DCODE.ZRD");
+  EXPECT_EQ(resolveDosPath(dir.path(), "zrdfiles/new.tmp"), dir.path() / "ZrdFiles" / "new.tmp")
+      << "a missing name is kept as written, under the existing folder";
+  EXPECT_EQ(resolveDosPath(dir.path(), "APRITABL\\CURRENT.APR"), dir.path() / "APRITABL" / "CURRENT.APR");
+  EXPECT_EQ(splitDosPath("\\A\\\\B/c"), (std::vector<std::string>{"A", "B", "c"}));
+}
+
+TEST(DosPaths, AnExactMatchWinsOverAnotherCase) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "fonts.cnf") << "a";
+  std::ofstream(dir.path() / "Fonts.cnf") << "b";
+  EXPECT_EQ(findEntryIgnoringCase(dir.path(), "Fonts.cnf"), dir.path() / "Fonts.cnf");
+}
+
+TEST(InstallationDirectory, RulesInOrder) {
+  test::TempDir dir;
+  auto bin = dir.path() / "build" / "bin";
+  std::filesystem::create_directories(bin);
+  const char* saved = std::getenv("ZORAD_HOME");
+  std::string savedValue = saved ? saved : "";
+  unsetenv("ZORAD_HOME");
+
+  auto choice = findInstallationDirectory(std::nullopt, bin / "zorad-cli");
+  EXPECT_EQ(choice.directory, dir.path() / "build" / "home") << "the build tree";
+
+  std::filesystem::create_directories(bin / "zrdfiles");
+  EXPECT_EQ(findInstallationDirectory(std::nullopt, bin / "zorad-cli").directory, bin) << "an installed copy";
+
+  setenv("ZORAD_HOME", "/opt/zorad", 1);
+  EXPECT_EQ(findInstallationDirectory(std::nullopt, bin / "zorad-cli").directory, "/opt/zorad");
+  EXPECT_EQ(findInstallationDirectory(std::string("/srv/kb"), bin / "zorad-cli").directory, "/srv/kb");
+
+  if (saved)
+    setenv("ZORAD_HOME", savedValue.c_str(), 1);
+  else
+    unsetenv("ZORAD_HOME");
+}
+
+TEST(CodePage1252, RoundTripsThroughUtf8) {
+  const std::string bytes = "T 38\xB0 \x80 caf\xE9 \x93q\x94";
+  const std::string utf8 = cp1252ToUtf8(bytes);
+  EXPECT_EQ(utf8, "T 38\u00B0 \u20AC caf\u00E9 \u201Cq\u201D");
+  EXPECT_EQ(utf8ToCp1252(utf8), bytes);
+  EXPECT_EQ(utf8ToCp1252("\u4E2D x"), "? x") << "no place in the code page";
+  EXPECT_EQ(utf8ToCp1252("\xE2\x82"), "?") << "a cut sequence";
+}
+
+}  // namespace
+}  // namespace zorad

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12 packages), builds, and runs the program or the tests.
+#   scripts/zorad.sh run        build, then run the program on the bundled knowledge base
+#   scripts/zorad.sh test       build, then run the whole test suite
+#   scripts/zorad.sh sanitize   the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   scripts/zorad.sh bench      build, then run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build release
+    build/bin/zorad-cli info --home build/home
+    ;;
+  test)
+    install_missing
+    build release
+    ctest --preset release
+    ;;
+  sanitize)
+    install_missing
+    build sanitize
+    ctest --preset sanitize
+    ;;
+  bench)
+    install_missing
+    build release
+    build/bin/zorad-bench
+    ;;
+  *)
+    echo "usage: $0 run|test|sanitize|bench" >&2
+    exit 2
+    ;;
+esac

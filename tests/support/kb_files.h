@@ -1,0 +1,55 @@
+// A small knowledge base written as files, for tests of loading and resetting: four
+// demographic codes, a few findings, one bayesian frame with a nested boolean frame, and a
+// determined relation. Tests change single bytes of it to show how damage is handled.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zorad::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct KbFiles {
+  std::map<std::string, Bytes> files;  // by file name in ZRDFILES
+
+  Bytes& operator[](const std::string& name) { return files[name]; }
+
+  // The small knowledge base described above.
+  static KbFiles small();
+  // Writes every file into dir/ZRDFILES (creating it).
+  void write(const std::filesystem::path& home) const;
+};
+
+// A fresh empty folder below the system's temporary folder, removed by the destructor.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+// Indexes of the codes of KbFiles::small(), in table order.
+namespace smallkb {
+constexpr int age = 0;       // 1.1.2
+constexpr int sex = 1;       // 1.1.8
+constexpr int male = 2;      // 1.1.8.1
+constexpr int female = 3;    // 1.1.8.2
+constexpr int fever = 4;     // 2.1
+constexpr int cough = 5;     // 2.2
+constexpr int xray = 6;      // 7.1
+constexpr int pneumonia = 7; // {.1.1 (bayesian)
+constexpr int infiltrate = 8;// {.1.2 (boolean, nested)
+constexpr int codeCount = 9;
+}  // namespace smallkb
+
+}  // namespace zorad::test
