@@ -1,5 +1,6 @@
 #include "kb/kb_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -177,6 +178,11 @@ bool loadEverything(Session& s) {
 bool startUp(Session& s, const StartUpOptions&) {
   // A host without the old window system's versions and modes is always "3.1 or later".
   s.windows31OrLater = true;
+  // Every path builder starts from this copy of the installation directory.
+  const std::string root = s.paths.root().string();
+  s.work.installDir = s.registry.allocBlock(static_cast<std::uint32_t>(root.size()) + 1);
+  if (!s.work.installDir) return false;
+  std::copy(root.begin(), root.end(), s.work.installDir);
   s.ui.showFileLoadDialog();
   if (!loadEverything(s)) {
     s.ui.closeFileLoadDialog();

@@ -15,6 +15,7 @@ constexpr std::uint32_t kQueueBytes = 3600;         // 600 entries of 6 bytes
 constexpr int kQueueEntries = 600;
 
 struct WorkBlocks {
+  std::uint8_t* installDir = nullptr;  // the installation directory, zero-terminated
   std::uint8_t* logPath = nullptr;
   std::uint8_t* frameList = nullptr;     // 8 bytes per top-level frame
   std::uint8_t* intFrameList = nullptr;  // 8 bytes per intermediate frame

@@ -182,6 +182,18 @@ TEST_F(StartUpLoad, ResetStopsAtAMissingFileAndKeepsTheTables) {
   EXPECT_EQ(ui.messages[0].text, "Error 2 opening " + path("itemflag.zrd") + ". Zorad will terminate.");
 }
 
+TEST_F(StartUpLoad, ReadWholeFileRefusesAFileLargerThanItsBuffer) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  std::uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(readWholeFile(*session, kbfile::dcode, buffer, sizeof buffer));
+  EXPECT_EQ(buffer[7], 8);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error reading " + path("dcode.zrd") + ".");
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::exclamation);
+  EXPECT_FALSE(readWholeFile(*session, "nosuch.zrd", buffer, sizeof buffer));
+  EXPECT_EQ(ui.messages[1].text, "Error 2 opening " + path("nosuch.zrd") + ". Zorad will terminate.");
+}
+
 TEST_F(StartUpLoad, ReloadReadsOnlyAFileOfTheExpectedSize) {
   ASSERT_TRUE(load(KbFiles::small()));
   KnowledgeBase& kb = session->kb;
