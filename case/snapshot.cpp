@@ -1,13 +1,117 @@
 #include "case/snapshot.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "kb/session.h"
 
 namespace zorad {
+namespace {
 
-// Placeholder until the snapshot files are built.
-bool testSnapshotDisk(Session& s) {
-  s.snapshot.diskUsable = false;
-  return false;
+// Creates or truncates the file; true only when every byte reached it.
+bool writeFile(Session& s, const char* name, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(s.paths.installPath(name).c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  return std::fclose(f) == 0 && ok;
 }
+
+// The file's size, or -1 when it cannot be opened.
+long openForRead(Session& s, const char* name, std::FILE*& f) {
+  f = std::fopen(s.paths.installPath(name).c_str(), "rb");
+  if (!f) return -1;
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+// Reads the file over the table only when it holds exactly the table's bytes.
+bool readExact(Session& s, const char* name, std::uint8_t* data, std::size_t size) {
+  std::FILE* f = nullptr;
+  long got = openForRead(s, name, f);
+  bool ok = got >= 0 && static_cast<std::size_t>(got) == size &&
+            (size == 0 || std::fread(data, 1, size, f) == size);
+  if (f) std::fclose(f);
+  return ok;
+}
+
+// Reads a finding-list file into the finding list; the count, or -1 when the file is missing or
+// larger than the list.
+std::int32_t readFindingFile(Session& s, const char* name) {
+  std::uint8_t* list = s.work.findingList;
+  std::FILE* f = nullptr;
+  long size = openForRead(s, name, f);
+  std::int32_t count = -1;
+  if (list && size >= 0 && static_cast<unsigned long>(size) <= kFindingListBytes) {
+    const auto bytes = static_cast<std::size_t>(size);
+    if (bytes == 0 || std::fread(list, 1, bytes, f) == bytes)
+      count = static_cast<std::int32_t>(bytes / kFindingEntryBytes);
+  }
+  if (f) std::fclose(f);
+  return count;
+}
+
+bool writeFindingFile(Session& s, const char* name, std::int32_t count) {
+  if (count < 0 || static_cast<std::uint32_t>(count) * kFindingEntryBytes > kFindingListBytes) return false;
+  if (count > 0 && !s.work.findingList) return false;
+  return writeFile(s, name, s.work.findingList, static_cast<std::size_t>(count) * kFindingEntryBytes);
+}
+
+struct TableFile {
+  const char* name;
+  std::uint8_t* data;
+  std::size_t size;
+};
+
+// The five changeable tables, each as many records as its count.
+std::vector<TableFile> tableFiles(Session& s) {
+  KnowledgeBase& kb = s.kb;
+  const auto codes = static_cast<std::size_t>(kb.codeCount);
+  const auto frames = static_cast<std::size_t>(kb.frameCount);
+  const auto slots = static_cast<std::size_t>(kb.slotCount);
+  return {
+      {snapshotfile::dvalue, kb.dvalue.data, codes * rec::dvalue},
+      {snapshotfile::framekey, kb.framekey.data, frames * rec::framekey},
+      {snapshotfile::itemflag, kb.itemflag.data, slots * rec::itemflag},
+      {snapshotfile::itemsens, kb.itemsens.data, slots * rec::itemsens},
+      {snapshotfile::itemspec, kb.itemspec.data, slots * rec::itemspec},
+  };
+}
+
+bool writeTables(Session& s) {
+  for (const TableFile& t : tableFiles(s))
+    if ((t.size && !t.data) || !writeFile(s, t.name, t.data, t.size)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool testSnapshotDisk(Session& s) {
+  // Both list files at the size the finding list can reach.
+  std::vector<std::uint8_t> fullList(kFindingListBytes, 0);
+  const std::uint8_t* list = s.work.findingList ? s.work.findingList : fullList.data();
+  const bool ok = writeTables(s) && writeFile(s, snapshotfile::findings, list, kFindingListBytes) &&
+                  writeFile(s, snapshotfile::remaining, list, kFindingListBytes);
+  s.snapshot.diskUsable = ok;
+  return ok;
+}
+
+bool writeSnapshot(Session& s, std::int32_t findingCount) {
+  return writeTables(s) && writeFindingFile(s, snapshotfile::findings, findingCount);
+}
+
+std::int32_t readSnapshot(Session& s) {
+  for (const TableFile& t : tableFiles(s))
+    if ((t.size && !t.data) || !readExact(s, t.name, t.data, t.size)) return -1;
+  return readFindingFile(s, snapshotfile::findings);
+}
+
+bool writeRemainingFindings(Session& s, std::int32_t findingCount) {
+  return writeFindingFile(s, snapshotfile::remaining, findingCount);
+}
+
+std::int32_t readRemainingFindings(Session& s) { return readFindingFile(s, snapshotfile::remaining); }
 
 }  // namespace zorad
