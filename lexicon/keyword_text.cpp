@@ -1,0 +1,122 @@
+#include "lexicon/keyword_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lexicon/word_stemmer.h"
+
+namespace zorad {
+namespace {
+
+// In the order the program has always held them.
+constexpr std::string_view kStopWords[] = {
+    "a",       "about",  "after", "an",      "and",     "any",    "are",    "as",     "at",
+    "be",      "been",   "both",  "but",     "by",      "can",    "come",   "do",     "does",
+    "did",     "eight",  "either", "each",   "ever",    "every",  "four",   "five",   "for",
+    "from",    "get",    "go",    "has",     "had",     "have",   "having", "history", "histor",
+    "histo",   "hist",   "his",   "how",     "hx",      "in",     "into",   "is",     "if",
+    "its",     "make",   "much",  "many",    "mine",    "more",   "little", "not",    "no",
+    "neither", "none",   "often", "only",    "one",     "on",     "of",     "or",     "out",
+    "six",     "seven",  "some",  "seen",    "take",    "taking", "than",   "that",   "the",
+    "there",   "this",   "three", "to",      "told",    "two",    "you",    "your",   "was",
+    "which",   "with",   "work",  "worked"};
+static_assert(sizeof kStopWords / sizeof kStopWords[0] == 85);
+
+bool isSeparator(char c) {
+  return c == '\t' || c == '\n' || std::strchr(".()*#!%:&,?", c) != nullptr;
+}
+
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Characters a trimmed entry may end with: "!" to "z".
+bool isPrintableEnd(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= '!' && u <= 'z';
+}
+
+void copyEntry(char* to, const char* from, std::size_t length) {
+  length = std::min<std::size_t>(length, kEntryBytes - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+}  // namespace
+
+bool isStopWord(std::string_view word) {
+  return std::find(std::begin(kStopWords), std::end(kStopWords), word) != std::end(kStopWords);
+}
+
+void normalizeKeywordText(char* text) {
+  char* out = text;
+  bool pendingBlank = false;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // The separator test must not meet the NUL that strchr always finds.
+    if (c == ' ' || isSeparator(c)) {
+      pendingBlank = out != text;
+      continue;
+    }
+    if (pendingBlank) *out++ = ' ';
+    pendingBlank = false;
+    *out++ = c;
+  }
+  *out = '\0';
+}
+
+void normalizeKeywordText(std::string& text) {
+  text.resize(std::strlen(text.c_str()));
+  normalizeKeywordText(text.data());
+  text.resize(std::strlen(text.c_str()));
+}
+
+int splitEntryString(const char* text, char entries[kMaxEntries][kEntryBytes]) {
+  int count = 0;
+  const char* p = text;
+  while (count < kMaxEntries) {
+    const char* semicolon = std::strchr(p, ';');
+    if (!semicolon) {
+      if (std::strlen(p) >= 2) {
+        while (isBlankOrTab(*p)) ++p;
+        copyEntry(entries[count++], p, std::strlen(p));
+      }
+      break;
+    }
+    if (semicolon - p >= 2) {
+      const char* begin = p;
+      const char* end = semicolon;
+      while (begin < end && isBlankOrTab(*begin)) ++begin;
+      while (end > begin && !isPrintableEnd(end[-1])) --end;
+      copyEntry(entries[count++], begin, static_cast<std::size_t>(end - begin));
+    }
+    p = semicolon + 1;
+  }
+  return count;
+}
+
+int tokenizeKeywords(char* entry, KeywordSlot* slots, int maximum, bool stem) {
+  normalizeKeywordText(entry);
+  int stored = 0;
+  const char* p = entry;
+  while (*p) {
+    while (isBlankOrTab(*p)) ++p;
+    if (!*p) break;
+    const char* begin = p;
+    while (*p && !isBlankOrTab(*p)) ++p;
+    if (stored >= maximum) return kTooManyWords;
+
+    std::string word(begin, static_cast<std::size_t>(p - begin));
+    if (isStopWord(word)) continue;
+    if (stem)
+      word = stemWord(word);
+    else if (word.size() < 2)
+      return 0;
+    const std::size_t length = std::min<std::size_t>(word.size(), kMaxLookupWord);
+    std::memcpy(slots[stored].text, word.data(), length);
+    slots[stored].text[length] = '\0';
+    ++stored;
+  }
+  return stored;
+}
+
+}  // namespace zorad
