@@ -1,0 +1,144 @@
+// ncurses presentation. Reverse video is A_REVERSE; every other cell is drawn normal. Ctrl-C is
+// taken as ESC, which cancels at every prompt, instead of killing the installer mid-screen.
+#include "install/curses_terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncursesw/curses.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "install/cp437.h"
+
+namespace zorad::install {
+
+CursesTerminal::~CursesTerminal() {
+  if (open_) endwin();
+}
+
+bool CursesTerminal::open(std::string* why) {
+  if (!newterm(nullptr, stdout, stdin)) {
+    if (why) *why = "no usable terminal (TERM is not set or not known)";
+    return false;
+  }
+  open_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(50);
+  return true;
+}
+
+namespace {
+
+// The screen's text on the plain terminal, where it stays once ncurses has let go of it.
+void printScreen(const Screen& screen) {
+  std::string text = screen.text();
+  text.erase(text.find_last_not_of('\n') + 1);
+  if (!text.empty()) std::fputs((cp437ToUtf8(text) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void CursesTerminal::close(const Screen& lastScreen) {
+  if (!open_) return;
+  endwin();
+  open_ = false;
+  printScreen(lastScreen);
+}
+
+void CursesTerminal::present(const Screen& screen) {
+  if (!open_) return;
+  last_ = &screen;
+  for (int row = 1; row <= kScreenRows && row <= LINES; ++row) {
+    for (int col = 1; col <= kScreenColumns && col <= COLS; ++col) {
+      const Cell& cell = screen.cell(col, row);
+      wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
+      cchar_t shown;
+      setcchar(&shown, text, (cell.attr & 0x70) != 0 ? A_REVERSE : A_NORMAL, 0, nullptr);
+      mvadd_wch(row - 1, col - 1, &shown);
+    }
+  }
+  move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
+  refresh();
+}
+
+int CursesTerminal::translate(int status, unsigned int ch) {
+  if (status == KEY_CODE_YES) {
+    switch (ch) {
+      case KEY_UP: return key::kUp;
+      case KEY_DOWN: return key::kDown;
+      case KEY_LEFT: return key::kLeft;
+      case KEY_RIGHT: return key::kRight;
+      case KEY_BACKSPACE: return key::kBackspace;
+      case KEY_ENTER: return key::kEnter;
+      default: return key::kExtended;  // a key the installer does not use
+    }
+  }
+  switch (ch) {
+    case '\n': case '\r': return key::kEnter;
+    case 127: case 8: return key::kBackspace;
+    case 3: return key::kEscape;
+    default: break;
+  }
+  if (ch < 0x80) return static_cast<int>(ch);
+  const std::uint8_t byte = unicodeToCp437(static_cast<char32_t>(ch));
+  return byte ? byte : key::kExtended;
+}
+
+int CursesTerminal::readKey() {
+  if (pending_ >= 0) {
+    int k = pending_;
+    pending_ = -1;
+    return k;
+  }
+  if (!open_) return key::kEscape;
+  nodelay(stdscr, FALSE);
+  for (;;) {
+    wint_t ch = 0;
+    int status = get_wch(&ch);
+    if (status == ERR) return key::kEscape;  // the terminal is gone
+    if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+      clear();
+      if (last_) present(*last_);
+      continue;
+    }
+    return translate(status, static_cast<unsigned int>(ch));
+  }
+}
+
+bool CursesTerminal::keyWaiting() {
+  if (pending_ >= 0) return true;
+  if (!open_) return false;
+  nodelay(stdscr, TRUE);
+  wint_t ch = 0;
+  int status = get_wch(&ch);
+  nodelay(stdscr, FALSE);
+  if (status == ERR || (status == KEY_CODE_YES && ch == KEY_RESIZE)) return false;
+  pending_ = translate(status, static_cast<unsigned int>(ch));
+  return true;
+}
+
+void CursesTerminal::sound(int, int) {
+  if (open_) beep();
+}
+
+void CursesTerminal::beginProgram() {
+  if (!open_) return;
+  def_prog_mode();
+  endwin();
+  if (last_) printScreen(*last_);  // "Running: <program>" above the program's own output
+}
+
+void CursesTerminal::endProgram() {
+  if (!open_) return;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  if (last_) present(*last_);
+}
+
+}  // namespace zorad::install
