@@ -5,9 +5,12 @@
 #include <filesystem>
 
 #include "case/case_record.h"
+#include "case/differential.h"
 #include "case/snapshot.h"
 #include "inference/apriori.h"
+#include "inference/evaluation_state.h"
 #include "inference/preferences.h"
+#include "inference/propagation_state.h"
 #include "kb/descriptions.h"
 #include "kb/install_paths.h"
 #include "kb/knowledge_base.h"
@@ -43,6 +46,9 @@ struct Session {
   RandomSource random;
   CaseRecord caseRecord;
   SimulationState simulation;
+  FrameEvaluationState evaluation;
+  PropagationState propagation;
+  DifferentialState differential;
 
   bool windows31OrLater = true;
   bool wordRelationsLinked = false;

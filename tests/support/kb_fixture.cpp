@@ -126,9 +126,9 @@ KbFixture& KbFixture::numeric(const std::string& code, const std::string& text) 
 }
 
 KbFixture& KbFixture::bayes(const std::string& code, const std::string& text, float prior,
-                            std::vector<ItemSpec> items, float treatmentThreshold) {
+                            std::vector<FrameItem> items, float treatmentThreshold) {
   addCode(code, text, 0);
-  FrameSpec f;
+  FrameEntry f;
   f.code = parseCode(code);
   f.kind = framekind::bayesian;
   f.prior = prior;
@@ -139,9 +139,9 @@ KbFixture& KbFixture::bayes(const std::string& code, const std::string& text, fl
 }
 
 KbFixture& KbFixture::boolean(const std::string& code, const std::string& text, const Pcode& logic,
-                              std::vector<ItemSpec> items, float treatmentThreshold) {
+                              std::vector<FrameItem> items, float treatmentThreshold) {
   addCode(code, text, 0);
-  FrameSpec f;
+  FrameEntry f;
   f.code = parseCode(code);
   f.kind = framekind::boolean;
   f.threshold = treatmentThreshold;
@@ -152,9 +152,9 @@ KbFixture& KbFixture::boolean(const std::string& code, const std::string& text, 
 }
 
 KbFixture& KbFixture::value(const std::string& code, const std::string& text, const Pcode& logic,
-                            std::vector<ItemSpec> items) {
+                            std::vector<FrameItem> items) {
   addCode(code, text, 0);
-  FrameSpec f;
+  FrameEntry f;
   f.code = parseCode(code);
   f.kind = framekind::value;
   f.pcode = logic.bytes();
@@ -163,17 +163,17 @@ KbFixture& KbFixture::value(const std::string& code, const std::string& text, co
   return *this;
 }
 
-std::vector<KbFixture::CodeSpec> KbFixture::sortedCodes() const {
-  std::vector<CodeSpec> all = codes_;
+std::vector<KbFixture::CodeEntry> KbFixture::sortedCodes() const {
+  std::vector<CodeEntry> all = codes_;
   auto known = [&](const Code& c) {
-    return std::any_of(all.begin(), all.end(), [&](const CodeSpec& k) { return k.code == c; });
+    return std::any_of(all.begin(), all.end(), [&](const CodeEntry& k) { return k.code == c; });
   };
   for (const auto& f : frames_)
     for (const auto& it : f.items) {
       const Code c = parseCode(it.code);
       if (!known(c)) all.push_back({c, "", 0});
     }
-  std::sort(all.begin(), all.end(), [](const CodeSpec& a, const CodeSpec& b) { return a.code < b.code; });
+  std::sort(all.begin(), all.end(), [](const CodeEntry& a, const CodeEntry& b) { return a.code < b.code; });
   return all;
 }
 
@@ -210,16 +210,16 @@ void fill(Session& s, KbTable& t, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 void KbFixture::build(Session& s) const {
-  const std::vector<CodeSpec> codes = sortedCodes();
+  const std::vector<CodeEntry> codes = sortedCodes();
   auto indexOf = [&](const Code& c) {
     for (std::size_t i = 0; i < codes.size(); ++i)
       if (codes[i].code == c) return static_cast<std::int16_t>(i);
     throw std::logic_error("code missing");
   };
 
-  std::vector<const FrameSpec*> frames;
+  std::vector<const FrameEntry*> frames;
   for (const auto& f : frames_) frames.push_back(&f);
-  std::sort(frames.begin(), frames.end(), [](const FrameSpec* a, const FrameSpec* b) {
+  std::sort(frames.begin(), frames.end(), [](const FrameEntry* a, const FrameEntry* b) {
     return std::memcmp(a->code.data(), b->code.data(), 3) < 0;
   });
 
@@ -230,13 +230,13 @@ void KbFixture::build(Session& s) const {
   std::vector<std::vector<std::array<std::uint8_t, 4>>> callers(codes.size());
 
   std::int32_t slot = 0;
-  for (const FrameSpec* f : frames) {
+  for (const FrameEntry* f : frames) {
     const std::int32_t firstSlot = slot;
     std::int32_t pcodeOffset = static_cast<std::int32_t>(pcode.b.size());
     pcode.b.insert(pcode.b.end(), f->pcode.begin(), f->pcode.end());
     const auto& items = f->items;
     for (std::size_t k = 0; k < items.size(); ++k, ++slot) {
-      const ItemSpec& it = items[k];
+      const FrameItem& it = items[k];
       const Code c = parseCode(it.code);
       const std::int16_t ci = indexOf(c);
       if (c[0] == kFrameCodeByte) nested[ci] = true;
@@ -301,7 +301,7 @@ void KbFixture::build(Session& s) const {
   }
 
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    const CodeSpec& c = codes[i];
+    const CodeEntry& c = codes[i];
     dcode.b.insert(dcode.b.end(), c.code.begin(), c.code.end());
     dfcost.u8(c.valueKind);
     const int len = codeLength(c.code.data());
@@ -341,7 +341,7 @@ void KbFixture::build(Session& s) const {
 }
 
 void KbFixture::writeDescriptions(const std::filesystem::path& home) const {
-  const std::vector<CodeSpec> codes = sortedCodes();
+  const std::vector<CodeEntry> codes = sortedCodes();
   Out index;
   std::vector<std::uint8_t> text;
   for (const auto& c : codes) {

@@ -8,7 +8,7 @@
 //   kb.finding("2.1", "fever").numeric("3.1", "serum potassium");
 //   kb.bayes("{1.1", "pneumonia", 0.01f, {item("2.1", 0.8f, 0.1f),
 //                                          item("3.1", 0.6f, 0.2f).above(5.0f)});
-//   kb.boolean("{1.2", "infiltrate", Pcode().test(1, K).test(2, G).andOp().end(),
+//   kb.boolean("{1.2", "infiltrate", Pcode().isYes(1).isNo(2).andOp().end(),
 //              {item("2.1", 0.2f), item("2.2", 0.5f)});
 //   FixtureSession fs;  kb.build(fs.s);
 //
@@ -77,7 +77,7 @@ private:
 };
 
 // One item of a frame.
-struct ItemSpec {
+struct FrameItem {
   std::string code;
   float tpr = 0.5f;
   float fpr = 0.5f;
@@ -92,32 +92,32 @@ struct ItemSpec {
   int group = 0;  // consecutive items with the same nonzero group form a group of alternatives
   bool once = false;  // itemOnceFlag
 
-  ItemSpec& threshold(std::uint8_t op, float v, std::uint8_t op2 = 0, float v2 = 0) {
+  FrameItem& threshold(std::uint8_t op, float v, std::uint8_t op2 = 0, float v2 = 0) {
     condOp = op, condValue = v, condOp2 = op2, condValue2 = v2;
     return *this;
   }
-  ItemSpec& above(float v) { return threshold(13, v); }
-  ItemSpec& atLeast(float v) { return threshold(10, v); }
-  ItemSpec& binned(std::vector<Bin> b) {
+  FrameItem& above(float v) { return threshold(13, v); }
+  FrameItem& atLeast(float v) { return threshold(10, v); }
+  FrameItem& binned(std::vector<Bin> b) {
     bins = std::move(b);
     return *this;
   }
-  ItemSpec& inGroup(int g) {
+  FrameItem& inGroup(int g) {
     group = g;
     return *this;
   }
-  ItemSpec& numbered(std::uint8_t n) {
+  FrameItem& numbered(std::uint8_t n) {
     number = n;
     return *this;
   }
-  ItemSpec& onceFlag() {
+  FrameItem& onceFlag() {
     once = true;
     return *this;
   }
 };
 
-inline ItemSpec item(std::string code, float tpr = 0.5f, float fpr = 0.5f) {
-  ItemSpec i;
+inline FrameItem item(std::string code, float tpr = 0.5f, float fpr = 0.5f) {
+  FrameItem i;
   i.code = std::move(code);
   i.tpr = tpr;
   i.fpr = fpr;
@@ -130,11 +130,11 @@ public:
   KbFixture& finding(const std::string& code, const std::string& text = "");
   KbFixture& numeric(const std::string& code, const std::string& text = "");
   KbFixture& bayes(const std::string& code, const std::string& text, float prior,
-                   std::vector<ItemSpec> items, float treatmentThreshold = 0.5f);
+                   std::vector<FrameItem> items, float treatmentThreshold = 0.5f);
   KbFixture& boolean(const std::string& code, const std::string& text, const Pcode& logic,
-                     std::vector<ItemSpec> items, float treatmentThreshold = 0.5f);
+                     std::vector<FrameItem> items, float treatmentThreshold = 0.5f);
   KbFixture& value(const std::string& code, const std::string& text, const Pcode& logic,
-                   std::vector<ItemSpec> items);
+                   std::vector<FrameItem> items);
 
   // Fills s.kb (blocks from s.registry) and sets its counts and fixed codes.
   void build(Session& s) const;
@@ -142,24 +142,24 @@ public:
   void writeDescriptions(const std::filesystem::path& home) const;
 
 private:
-  struct CodeSpec {
+  struct CodeEntry {
     Code code{};
     std::string text;
     std::uint8_t valueKind = 0;
   };
-  struct FrameSpec {
+  struct FrameEntry {
     Code code{};
     std::uint8_t kind = 1;
     float prior = 0;
     float threshold = 0.5f;
     std::vector<std::uint8_t> pcode;
-    std::vector<ItemSpec> items;
+    std::vector<FrameItem> items;
   };
   void addCode(const std::string& code, const std::string& text, std::uint8_t valueKind);
-  std::vector<CodeSpec> sortedCodes() const;
+  std::vector<CodeEntry> sortedCodes() const;
 
-  std::vector<CodeSpec> codes_;
-  std::vector<FrameSpec> frames_;
+  std::vector<CodeEntry> codes_;
+  std::vector<FrameEntry> frames_;
 };
 
 // A session over a fresh temporary installation folder, talking to a FakeUi.

@@ -1,0 +1,107 @@
+// Frame evaluation: re-evaluates one frame after one of its items changed. Bayesian frames keep
+// a running posterior (an item's old likelihood ratio is divided out before its new one is
+// applied); nested frames contribute partial evidence weighted by their closeness; boolean and
+// value frames run their logic and honour a yes or no the user asserted. The what-if form
+// measures how far a hypothetical answer would move a frame and leaves the frame as it was.
+//
+// Everything works on the loaded tables of the session's knowledge base; the skip mask and the
+// revision flag are in s.evaluation (inference/evaluation_state.h).
+#pragma once
+
+#include <cstdint>
+
+#include "inference/evaluation_state.h"
+
+namespace zorad {
+
+struct Session;
+struct KnowledgeBase;
+
+// itemState values. The compiled files hold the not-applied ones.
+namespace itemstate {
+constexpr std::uint8_t yesNo = 1;            // nothing applied
+constexpr std::uint8_t threshold = 3;        // nothing applied
+constexpr std::uint8_t binned = 4;           // nothing applied
+constexpr std::uint8_t presenceApplied = 11;
+constexpr std::uint8_t absenceApplied = 12;
+constexpr std::uint8_t conditionTrueApplied = 13;
+constexpr std::uint8_t conditionFalseApplied = 14;
+constexpr std::uint8_t firstBinApplied = 24;  // 23 + k: bin k (1-based) applied
+}  // namespace itemstate
+
+enum class ItemKind { yesNo, threshold, binned };
+// 3, 13, 14: threshold; 4 and 24..255: binned; everything else yes/no.
+ItemKind itemKindOfState(std::uint8_t state);
+ItemKind itemKind(const KnowledgeBase& kb, std::int32_t slot);
+
+// What one application or removal of evidence needs.
+struct Evidence {
+  bool partial = false;   // a nested frame's closeness weighs the evidence
+  int state = 1;          // 1 present, 2 absent (any other state counts as absent)
+  float tpr = 0;
+  float fpr = 0;
+  float closenessTrue = 0;   // c, for partial evidence
+  float closenessFalse = 0;  // d, for partial evidence
+  std::int32_t slot = -1;    // the slot, or -1 for none
+  bool whatIf = false;
+};
+
+// Multiplies the evidence into the posterior.
+void applyEvidence(Session& s, const Evidence& e, float& posterior);
+// The exact inverse. A named slot whose itemOnceFlag is set (outside what-if) only has its flag
+// cleared; a posterior of 0 stays 0.
+void removeEvidence(Session& s, const Evidence& e, float& posterior);
+
+// Re-evaluates the frame named by the item reference (3 frame-key bytes and an item number).
+// Without what-if: result = the frame's new codeValue. With what-if: the item takes the answer
+// given by closeness1/closeness2 (closeness to true and to false of a nested frame, or 1/0 and
+// 0/1 for yes and no), result = how far the frame moved, the two inputs receive the frame's
+// resulting closeness to true and false, and the frame's tables are restored byte for byte.
+// An unknown frame gives result 0 (and both inputs 0 in what-if).
+void evaluateFrameForItem(Session& s, const std::uint8_t* itemRef, float& result, bool whatIf,
+                          float& closeness1, float& closeness2);
+
+void updateBayesianFrame(Session& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
+                         int itemCount, std::int16_t frame, bool whatIf, float input1,
+                         float input2);
+// mode: the item number in what-if, 0 otherwise. In what-if an overturned assertion is only
+// cleared (the caller restores the frame): nothing is shown and the case is not touched.
+void updateBooleanFrame(Session& s, std::int32_t firstSlot, int itemCount,
+                        std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
+                        float input2);
+void updateValueFrame(Session& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
+                      std::int16_t frame);
+
+// Applies the strongest member of the group headed by headSlot and records it in the head's
+// itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
+// from the head; its nested-frame closeness comes from the inputs in what-if.
+void reselectGroup(Session& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
+                   bool whatIf, int changedOffset, float input1, float input2);
+
+// A numeric threshold item: 1 condition true, 2 false, 0 unknown.
+int testCondition(const KnowledgeBase& kb, std::int32_t slot);
+
+struct BinChoice {
+  int state = 0;  // 1 known, 0 unknown
+  int bin = 1;    // 1-based
+};
+// Chooses the bin of a binned item and copies its TPR and FPR into the slot.
+BinChoice selectBin(KnowledgeBase& kb, std::int32_t slot, bool whatIf);
+
+struct EvidenceStrength {
+  float presence = 0;
+  float absence = 0;
+};
+// LR+ and LR- of a slot as strengths of at least 1 (a binned slot: its strongest bin when none
+// is selected, absence 0).
+EvidenceStrength evidenceStrength(KnowledgeBase& kb, std::int32_t slot);
+
+// True when every item of the frame lies under one question.
+bool itemsUnderOneQuestion(const KnowledgeBase& kb, std::int32_t firstSlot, int itemCount);
+
+// The message shown when evidence overturns a user's assertion: the quoted frame name and tail.
+extern const char* const kUserYesOverturned;    // "\" was previously set to \"yes\" by the user.  ..."
+extern const char* const kUserNoOverturned;
+extern const char* const kUserValueOverturned;
+
+}  // namespace zorad

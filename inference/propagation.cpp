@@ -1,0 +1,697 @@
+#include "inference/propagation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "case/differential.h"
+#include "inference/frame_evaluation.h"
+#include "inference/frame_logic.h"
+#include "kb/format.h"
+#include "kb/le_bytes.h"
+#include "kb/session.h"
+#include "sim/value_range.h"
+
+namespace zorad {
+
+namespace {
+
+constexpr int kQueueEntryBytes = 6;
+constexpr int kCompactEvery = 10;
+constexpr float kMoved = 0.01f;  // closeness above this counts as a frame that moved
+
+std::uint8_t* queueAt(Session& s, int i) { return s.work.queue + i * kQueueEntryBytes; }
+
+bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, int n) { return std::memcmp(a, b, n) == 0; }
+
+// The bytes of a code that count for its descendants: codeDepth + 2, at most 6.
+int significantBytes(const KnowledgeBase& kb, std::int16_t code) {
+  return std::min<int>(kb.codeDepth(code) + 2, kCodeSize);
+}
+
+bool isNumeric(const KnowledgeBase& kb, std::int16_t code) { return kb.valueKind(code) == 1; }
+
+bool frameMoved(const KnowledgeBase& kb, std::int16_t f) {
+  return kb.closenessToTrue(f) > kMoved || kb.closenessToFalse(f) > kMoved;
+}
+
+void evaluateItem(Session& s, const std::uint8_t* ref) {
+  float result = 0, c1 = 0, c2 = 0;
+  evaluateFrameForItem(s, ref, result, false, c1, c2);
+}
+
+// A bayesian frame whose posterior has risen above its prior is evaluated for every pending
+// caller entry it has in the demographic list; those entries move to the evaluated part.
+void evaluatePendingDemographics(Session& s, std::int16_t f, DemographicList& list) {
+  const KnowledgeBase& kb = s.kb;
+  if (list.pending <= 0 || kb.frameKind(f) != framekind::bayesian) return;
+  if (!(kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(f))) > kb.framePrior(f))) return;
+  const std::uint8_t* key = kb.frameKey(f);
+  for (int i = 0; i < list.pending;) {
+    if (!sameBytes(list.entries[i].ref, key, 3)) {
+      ++i;
+      continue;
+    }
+    const DemographicCaller caller = list.entries[i];
+    --list.pending;
+    std::swap(list.entries[i], list.entries[list.pending]);
+    evaluateItem(s, caller.ref);
+  }
+}
+
+// Re-evaluates every caller of v; false when Escape cancelled the propagation.
+bool reevaluateCallers(Session& s, std::int16_t v) {
+  KnowledgeBase& kb = s.kb;
+  PropagationState& p = s.propagation;
+  const int n = kb.callerCount(v);
+  for (int i = 0; i < n; ++i) {
+    if (p.cancelWindowShown && s.ui.escapePressed()) {
+      p.cancelled = true;
+      return false;
+    }
+    std::uint8_t ref[4];
+    std::memcpy(ref, kb.callerEntry(v, i), 4);
+    const std::int16_t f = kb.findFrame(ref);
+    const bool before = f >= 0 && frameMoved(kb, f);
+    evaluateItem(s, ref);
+    if (f < 0) continue;
+    evaluatePendingDemographics(s, f, p.ageCallers);
+    evaluatePendingDemographics(s, f, p.sexCallers);
+    const bool revision = s.evaluation.revisionMode;
+    const bool now = frameMoved(kb, f);
+    const std::int16_t frameCode = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+    if ((before || now || revision) && (kb.codeStatus(frameCode) != 0 || revision) && !isPending(s, ref))
+      queueFrameCallers(s, ref);
+  }
+  if (kb.isFrameCode(v)) {
+    const std::int16_t g = kb.frameOfCode(v);
+    if (g >= 0) {
+      kb.setPreviousClosenessToTrue(g, kb.closenessToTrue(g));
+      kb.setPreviousClosenessToFalse(g, kb.closenessToFalse(g));
+    }
+  }
+  return true;
+}
+
+// Sets the status of the processed code from the value; true when its callers are not to be
+// re-evaluated.
+bool setStatusFromValue(Session& s, std::int16_t o, float value) {
+  KnowledgeBase& kb = s.kb;
+  const bool revision = s.evaluation.revisionMode;
+  const std::uint8_t old = kb.codeStatus(o);
+  if (kb.isFrameCode(o)) {
+    const std::int16_t f = kb.frameOfCode(o);
+    if (f < 0) return false;
+    const std::uint8_t kind = kb.frameKind(f);
+    return (kind == framekind::boolean || kind == framekind::value) && (old == 0 || old > 5) && !revision;
+  }
+  if (isNumeric(kb, o)) {
+    if (old == status::yes) {
+      kb.setCodeStatus(o, status::notSet);
+    } else if (old == status::no) {
+      // a numeric finding settled as "no" keeps that status
+    } else if (value == codevalue::unknown) {
+      kb.setCodeValue(o, value);
+      kb.setCodeStatus(o, status::unknown);
+    } else if (value == codevalue::retract) {
+      kb.setCodeValue(o, codevalue::unknown);
+      kb.setCodeStatus(o, status::notSet);
+    } else {
+      kb.setCodeValue(o, value);
+      if (old != status::determinedValue) kb.setCodeStatus(o, status::value);
+    }
+    return false;
+  }
+  if (value == codevalue::yes) {
+    kb.setCodeStatus(o, status::yes);
+    return old == status::yes;
+  }
+  if (value == codevalue::no) {
+    kb.setCodeStatus(o, status::no);
+    return old == status::no;
+  }
+  if (value == codevalue::unknown) {
+    kb.setCodeStatus(o, status::unknown);
+    return old == status::unknown || old == status::notSet;
+  }
+  if (value == 0.0f) {
+    kb.setCodeStatus(o, status::notSet);
+    if (revision) return old == status::unknown;
+    return old == status::notSet || old >= 6;
+  }
+  return false;
+}
+
+struct WorkList {
+  WorkList(Session& s, int capacity) : s_(s) {
+    block_ = s.registry.allocBlock(static_cast<std::uint32_t>(capacity) * 2);
+    list.codes = reinterpret_cast<std::int16_t*>(block_);
+    list.capacity = block_ ? capacity : 0;
+  }
+  ~WorkList() {
+    if (block_) s_.registry.disposeBlock(block_);
+  }
+  WorkList(const WorkList&) = delete;
+  WorkList& operator=(const WorkList&) = delete;
+  bool ok() const { return block_ != nullptr; }
+  CodeList list;
+
+private:
+  Session& s_;
+  std::uint8_t* block_ = nullptr;
+};
+
+float familyMidpoint(Session& s, std::int16_t code) {
+  float value = 0, width = 0;
+  const int decimals = parseValueRange(s, code, value, width, true, s.caseRecord.simulation);
+  return decimals < 0 || !(value > 0) ? codevalue::normal : value;
+}
+
+}  // namespace
+
+// --- queue ---
+
+bool queueFinding(Session& s, std::int16_t codeIndex, float value) {
+  PropagationState& p = s.propagation;
+  if (!s.work.queue || p.count < 0 || p.count >= kQueueEntries) return false;
+  std::uint8_t* e = queueAt(s, p.count);
+  le::putS16(e, codeIndex);
+  le::putF32(e + 2, value);
+  ++p.count;
+  return true;
+}
+
+QueueEntry queueEntry(const Session& s, int i) {
+  const std::uint8_t* e = s.work.queue + i * kQueueEntryBytes;
+  return {le::s16(e), le::f32(e + 2)};
+}
+
+int queueCount(const Session& s) { return s.propagation.count; }
+
+void clearQueue(Session& s) {
+  s.propagation.count = 0;
+  s.propagation.position = 0;
+}
+
+void queueFrameCallers(Session& s, const std::uint8_t* itemRef) {
+  const std::int16_t f = s.kb.findFrame(itemRef);
+  if (f < 0) return;
+  queueFinding(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(f)), codevalue::reevaluate);
+}
+
+bool isPending(const Session& s, const std::uint8_t* itemRef) {
+  const KnowledgeBase& kb = s.kb;
+  const std::int16_t f = kb.findFrame(itemRef);
+  if (f < 0) return false;
+  const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+  if (kb.codeStatus(code) == status::notApplicable) return true;
+  const PropagationState& p = s.propagation;
+  for (int i = std::max<int>(p.position, 0); i < p.count; ++i)
+    if (queueEntry(s, i).codeIndex == code) return true;
+  return false;
+}
+
+// --- work lists ---
+
+bool CodeList::contains(std::int16_t c) const {
+  for (int i = 0; i < count; ++i)
+    if (codes[i] == c) return true;
+  return false;
+}
+
+bool CodeList::add(std::int16_t c) {
+  if (count >= capacity) return false;
+  codes[count++] = c;
+  return true;
+}
+
+void addWithAncestors(const Session& s, std::int16_t codeIndex, CodeList& list) {
+  const KnowledgeBase& kb = s.kb;
+  if (!list.contains(codeIndex)) list.add(codeIndex);
+  const int depth = kb.codeDepth(codeIndex);
+  std::uint8_t code[kCodeSize];
+  std::memcpy(code, kb.codeBytes(codeIndex), kCodeSize);
+  auto cutTo = [&](int bytes) {
+    for (int i = bytes; i < kCodeSize; ++i) code[i] = 0;
+    const std::int16_t a = kb.findCode(code, kCodeSize);
+    if (a >= 0 && !list.contains(a)) list.add(a);
+  };
+  if (depth == 4) cutTo(5);
+  if (depth >= 3) cutTo(4);
+  if (depth >= 2) cutTo(3);
+}
+
+void collectFamily(const Session& s, std::int16_t codeIndex, CodeList& list) {
+  const KnowledgeBase& kb = s.kb;
+  const std::uint8_t* code = kb.codeBytes(codeIndex);
+  const int depth = kb.codeDepth(codeIndex);
+  if (depth >= 1 && depth <= 3) {
+    if (!list.contains(codeIndex)) list.add(codeIndex);
+    const int shared = depth + 2;
+    for (std::int32_t j = codeIndex + 1; j < kb.codeCount; ++j) {
+      const std::int16_t c = static_cast<std::int16_t>(j);
+      if (!sameBytes(kb.codeBytes(c), code, shared)) break;
+      if (!list.contains(c) && !list.add(c)) break;
+    }
+    return;
+  }
+  if (depth != 0) {
+    if (!list.contains(codeIndex)) list.add(codeIndex);
+    return;
+  }
+  // A question: every code below it, without the question itself.
+  std::int32_t first = codeIndex;
+  while (first > 0 && sameBytes(kb.codeBytes(static_cast<std::int16_t>(first - 1)), code, 2)) --first;
+  for (std::int32_t j = first + 1; j < kb.codeCount; ++j) {
+    const std::int16_t c = static_cast<std::int16_t>(j);
+    if (!sameBytes(kb.codeBytes(c), code, 2)) break;
+    if (c == codeIndex || list.contains(c)) continue;
+    if (!list.add(c)) break;
+  }
+}
+
+void applyDeterminedRelations(Session& s, std::int16_t key, float value, CodeList& related) {
+  KnowledgeBase& kb = s.kb;
+  std::int32_t r = kb.findRelationKey(key);
+  if (r < 0) return;
+  const bool revision = s.evaluation.revisionMode;
+  const bool numericKey = isNumeric(kb, key);
+  for (; r < kb.relationKeyCount && kb.relationKey(r) == key; ++r) {
+    const std::int32_t first = kb.relationFirst(r);
+    const int n = kb.relationCount(r);
+    auto relatedAt = [&](int k) { return kb.relatedCode(first + k); };
+    const bool applies = !revision || (value != 0.0f && value != codevalue::unknown);
+    if (!applies) {
+      // Codes this key had determined are re-evaluated with their callers, so that no frame
+      // keeps the evidence of a determination that was withdrawn.
+      for (int k = 0; k < n; ++k) {
+        const std::int16_t c = relatedAt(k);
+        if (c < 0 || c >= kb.codeCount || c == key) continue;
+        const bool wasDetermined = kb.codeStatus(c) > 30;
+        kb.setCodeStatus(c, status::notSet);
+        if (wasDetermined && !related.contains(c)) related.add(c);
+      }
+      continue;
+    }
+    std::uint8_t newStatus = 0;
+    switch (kb.relationType(r)) {
+      case 1:
+      case 2:
+        if (value != codevalue::yes) continue;
+        newStatus = status::determinedNo;
+        break;
+      case 3:
+        if (value <= 0.0f) continue;
+        if (numericKey)
+          newStatus = status::determinedValue;
+        else if (value == codevalue::yes)
+          newStatus = status::determinedYes;
+        else if (value == codevalue::no)
+          newStatus = status::determinedNo;
+        else
+          continue;
+        break;
+      default:
+        continue;
+    }
+    for (int k = 0; k < n; ++k) {
+      const std::int16_t c = relatedAt(k);
+      if (c < 0 || c >= kb.codeCount || c == key) continue;
+      const std::uint8_t st = kb.codeStatus(c);
+      if (st != 0 && st <= 30) continue;
+      kb.setCodeStatus(c, newStatus);
+      if (numericKey) kb.setCodeValue(c, value);
+      related.add(c);
+    }
+  }
+}
+
+// --- propagation ---
+
+bool propagateFindings(Session& s) {
+  KnowledgeBase& kb = s.kb;
+  PropagationState& p = s.propagation;
+  p.busy = true;
+  p.position = 0;
+  p.cancelled = false;
+  const bool savedRevision = s.evaluation.revisionMode;
+  if (!s.work.queue) {
+    clearQueue(s);
+    p.busy = false;
+    return true;
+  }
+  WorkList familyBlock(s, kFamilyListEntries);
+  WorkList relatedBlock(s, kRelatedListEntries);
+  if (!familyBlock.ok() || !relatedBlock.ok()) {
+    clearQueue(s);
+    p.busy = false;
+    return false;
+  }
+  CodeList& family = familyBlock.list;
+  CodeList& related = relatedBlock.list;
+
+  if (p.userAction && p.count > 0) {
+    p.userAction = false;
+    if (s.work.previousProbabilities) {
+      for (std::int32_t f = 0; f < kb.frameCount; ++f) {
+        std::uint8_t* e = s.work.previousProbabilities + f * 8;
+        le::putF32(e, kb.closenessToTrue(static_cast<std::int16_t>(f)));
+        le::putF32(e + 4, kb.closenessToFalse(static_cast<std::int16_t>(f)));
+      }
+    }
+  }
+
+  bool ancestorPass = true;
+  bool outsideRevision = false;
+  int r = 0;
+  while (r < p.count) {
+    if (r == kCompactEvery) {
+      std::memmove(s.work.queue, queueAt(s, kCompactEvery),
+                   static_cast<std::size_t>(p.count - kCompactEvery) * kQueueEntryBytes);
+      p.count = static_cast<std::int16_t>(p.count - kCompactEvery);
+      r = 0;
+    }
+    p.position = static_cast<std::int16_t>(r);
+    const QueueEntry entry = queueEntry(s, r);
+    const std::int16_t code = entry.codeIndex;
+    const float value = entry.value;
+    s.evaluation.revisionMode = outsideRevision ? false : savedRevision;
+    const bool entryRevision = s.evaluation.revisionMode;
+    bool repeat = false;
+
+    const bool valid = code >= 0 && code < kb.codeCount;
+    const bool frame = valid && kb.isFrameCode(code);
+    if (!valid || (frame && kb.callerCount(code) <= 0)) {
+      s.evaluation.revisionMode = savedRevision;
+      ++r;
+      continue;
+    }
+
+    // The family list and the value it is processed with.
+    family.count = 0;
+    float listValue = value;
+    bool yesNoMembersAsYes = false;
+    const bool numeric = isNumeric(kb, code);
+    const int depth = kb.codeDepth(code);
+    const bool yesNo = !frame && !numeric;
+    if (frame) {
+      family.add(code);
+    } else if (numeric && value != 0.0f) {
+      if (value == codevalue::unknown || value == codevalue::normal ||
+          kb.codeStatus(code) == status::determinedValue || valueConditionTest(s, code, value) != 0)
+        family.add(code);
+      else
+        addWithAncestors(s, code, family);
+      yesNoMembersAsYes = true;
+    } else if (yesNo && depth < 4 && value == codevalue::no) {
+      collectFamily(s, code, family);
+      for (int k = 0; k < family.count; ++k) {
+        const std::int16_t m = family.codes[k];
+        if (k > 0 || !sameBytes(kb.codeBytes(m), kb.codeBytes(code), 5)) markRemoved(s, m);
+        if (m == code || !isNumeric(kb, m)) continue;
+        if (kb.codeStatus(m) == status::value) {
+          queueFinding(s, m, codevalue::unknown);
+        } else {
+          const float midpoint = familyMidpoint(s, m);
+          kb.setCodeStatus(m, status::determinedValue);
+          queueFinding(s, m, midpoint);
+        }
+      }
+    } else if (yesNo && depth < 4 && value == codevalue::unknown) {
+      collectFamily(s, code, family);
+      for (int k = 0; k < family.count; ++k) {
+        const std::int16_t m = family.codes[k];
+        if (m == code) continue;
+        if (isNumeric(kb, m))
+          queueFinding(s, m, codevalue::unknown);
+        else
+          kb.setCodeStatus(m, status::no);
+      }
+    } else if (yesNo && depth < 4 && value == 0.0f) {
+      collectFamily(s, code, family);
+      for (int k = 0; k < family.count; ++k) {
+        const std::int16_t m = family.codes[k];
+        if (m != code && isNumeric(kb, m) && kb.codeStatus(m) < status::value) kb.setCodeStatus(m, status::yes);
+      }
+    } else if (yesNo && depth >= 2 && value == codevalue::yes && ancestorPass) {
+      addWithAncestors(s, code, family);
+      if (depth == 2) {
+        ancestorPass = false;
+        repeat = true;
+      }
+    } else if (yesNo && depth < 4 && value == codevalue::yes && entryRevision) {
+      collectFamily(s, code, family);
+      for (int k = 0; k < family.count; ++k) {
+        const std::int16_t m = family.codes[k];
+        if (m == code || !isNumeric(kb, m)) continue;
+        const std::uint8_t st = kb.codeStatus(m);
+        if (st == status::determinedValue || st == status::notSet) {
+          kb.setCodeValue(m, 0.0f);
+          kb.setCodeStatus(m, status::yes);
+        }
+      }
+      listValue = 0.0f;
+      outsideRevision = true;
+      repeat = true;
+    } else {
+      family.add(code);
+      ancestorPass = true;
+      outsideRevision = false;
+    }
+
+    // Process the family from its last member to its first.
+    for (int k = family.count - 1; k >= 0 && !p.cancelled; --k) {
+      const std::int16_t o = family.codes[k];
+      float memberValue = listValue;
+      if (yesNoMembersAsYes && !isNumeric(kb, o) && !kb.isFrameCode(o)) memberValue = codevalue::yes;
+      related.count = 0;
+      related.add(o);
+      if (kb.codeFlags(o) & codeflag::relationKey) {
+        const std::uint8_t st = kb.codeStatus(o);
+        if (st <= 30 || st > 34) {
+          applyDeterminedRelations(s, o, memberValue, related);
+        } else {
+          s.evaluation.revisionMode = true;
+          memberValue = 0.0f;
+        }
+      }
+      const bool suppressed = setStatusFromValue(s, o, memberValue);
+      for (int j = 0; j < related.count; ++j) {
+        if (j == 0 && suppressed) continue;
+        if (!reevaluateCallers(s, related.codes[j])) break;
+      }
+    }
+
+    s.evaluation.revisionMode = savedRevision;
+    if (p.cancelled) break;
+    if (!repeat) {
+      ++r;
+      ancestorPass = true;
+      outsideRevision = false;
+    }
+  }
+
+  clearQueue(s);
+  p.busy = false;
+  return !p.cancelled;
+}
+
+bool propagateWithCursor(Session& s) {
+  WaitCursor wait(s.messenger);
+  return propagateFindings(s);
+}
+
+// --- entering findings ---
+
+void assertFrameAnswer(Session& s, std::int16_t codeIndex, float value) {
+  KnowledgeBase& kb = s.kb;
+  const std::int16_t f = kb.frameOfCode(codeIndex);
+  if (f < 0) return;
+  const bool yesNoValue = kb.frameKind(f) == framekind::value && isYesNoValueFrame(kb, f);
+  if (value == codevalue::yes) {
+    kb.setFrameUserSetting(f, 1);
+    kb.setCodeStatus(codeIndex, status::yes);
+    kb.setClosenessToTrue(f, 0.999f);
+    if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::yes);
+  } else if (value == codevalue::no) {
+    kb.setFrameUserSetting(f, 2);
+    kb.setCodeStatus(codeIndex, status::no);
+    kb.setClosenessToFalse(f, 0.999f);
+    if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::no);
+  } else {
+    kb.setCodeStatus(codeIndex, status::unknown);
+  }
+}
+
+bool recordFinding(Session& s, std::int16_t codeIndex, float value, AnswerClass cls) {
+  FindingList& list = caseFindings(s);
+  FindingEntry e;
+  e.codeIndex = codeIndex;
+  e.value = value;
+  e.setClass(cls);
+  if (cls == AnswerClass::Value) e.setValueText(formatTrimmed(value, 7));
+  if (!list.append(e)) return false;
+  if (!queueFinding(s, codeIndex, value)) {
+    --list.count;
+    return false;
+  }
+  if (s.kb.isFrameCode(codeIndex)) assertFrameAnswer(s, codeIndex, value);
+  s.caseRecord.modified = true;
+  return true;
+}
+
+bool replayFindingList(Session& s) {
+  KnowledgeBase& kb = s.kb;
+  FindingList& list = caseFindings(s);
+  if (!list.usable()) return true;
+  int batchStart = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const FindingEntry e = list.at(i);
+    if (e.codeIndex >= 0 && e.codeIndex < kb.codeCount) {
+      // A question is only marked as asked; a numeric test at the question level is entered
+      // with its value like any other finding.
+      if (kb.codeDepth(e.codeIndex) == 0 && !isNumeric(kb, e.codeIndex)) {
+        kb.setCodeStatus(e.codeIndex, status::value);
+      } else if (e.cls() != AnswerClass::Removed) {
+        queueFinding(s, e.codeIndex, e.value);
+        if (kb.isFrameCode(e.codeIndex)) assertFrameAnswer(s, e.codeIndex, e.value);
+      }
+    }
+    if (i % 5 == 4) {
+      refreshValueTexts(s, i - 4);
+      if (!propagateFindings(s)) return false;
+      batchStart = i + 1;
+    }
+  }
+  if (batchStart < list.count) {
+    refreshValueTexts(s, batchStart);
+    if (!propagateFindings(s)) return false;
+  }
+  rebuildFindingList(s);
+  return true;
+}
+
+bool replayFindingListWithCursor(Session& s) {
+  bool done;
+  {
+    WaitCursor wait(s.messenger);
+    done = replayFindingList(s);
+  }
+  refreshDifferential(s);
+  return done;
+}
+
+// --- sex exclusions ---
+
+namespace {
+
+// Calls visit(code) for every code related to the key by its relation records (the key itself
+// skipped) and for the descendants of each, at most 200 of them.
+template <typename Visit>
+void forEachExcluded(const KnowledgeBase& kb, std::int16_t key, Visit visit) {
+  if (key < 0) return;
+  std::int32_t r = kb.findRelationKey(key);
+  if (r < 0) return;
+  for (; r < kb.relationKeyCount && kb.relationKey(r) == key; ++r) {
+    const std::int32_t first = kb.relationFirst(r);
+    for (int k = 0; k < kb.relationCount(r); ++k) {
+      const std::int16_t c = kb.relatedCode(first + k);
+      if (c < 0 || c >= kb.codeCount || c == key) continue;
+      visit(c);
+      const int shared = significantBytes(kb, c);
+      for (std::int32_t j = c + 1, n = 0; j < kb.codeCount && n < kMaxDescendants; ++j, ++n) {
+        const std::int16_t d = static_cast<std::int16_t>(j);
+        if (!sameBytes(kb.codeBytes(d), kb.codeBytes(c), shared)) break;
+        visit(d);
+      }
+    }
+  }
+}
+
+void sexCodes(const KnowledgeBase& kb, std::int16_t sex, std::int16_t& determining, std::int16_t& other) {
+  determining = sex == kMale ? kb.maleCode : kb.femaleCode;
+  other = sex == kMale ? kb.femaleCode : kb.maleCode;
+}
+
+}  // namespace
+
+void applySexRelations(Session& s, std::int16_t sex) {
+  KnowledgeBase& kb = s.kb;
+  std::int16_t determining, other;
+  sexCodes(kb, sex, determining, other);
+  forEachExcluded(kb, determining, [&](std::int16_t c) {
+    if (markRemoved(s, c)) {
+      queueFinding(s, c, 0.0f);
+      if (s.propagation.count > 0) {
+        const bool saved = s.evaluation.revisionMode;
+        s.evaluation.revisionMode = true;
+        propagateFindings(s);
+        s.evaluation.revisionMode = saved;
+      }
+    }
+    kb.setCodeStatus(c, status::notApplicable);
+  });
+  forEachExcluded(kb, other, [&](std::int16_t c) { kb.setCodeStatus(c, status::notSet); });
+}
+
+void markSexExclusions(Session& s, std::int16_t sex) {
+  KnowledgeBase& kb = s.kb;
+  std::int16_t determining, other;
+  sexCodes(kb, sex, determining, other);
+  forEachExcluded(kb, determining, [&](std::int16_t c) { kb.setCodeStatus(c, status::notApplicable); });
+}
+
+// --- demographic caller lists ---
+
+void buildDemographicLists(Session& s) {
+  const KnowledgeBase& kb = s.kb;
+  PropagationState& p = s.propagation;
+  auto fill = [&](DemographicList& list, std::initializer_list<std::int16_t> codes) {
+    list.total = 0;
+    bool full = false;
+    std::uint8_t which = 0;
+    for (std::int16_t code : codes) {
+      if (code >= 0) {
+        for (int i = 0; i < kb.callerCount(code) && !full; ++i) {
+          if (list.total >= DemographicList::kCapacity) {
+            full = true;
+            break;
+          }
+          DemographicCaller& c = list.entries[list.total++];
+          std::memcpy(c.ref, kb.callerEntry(code, i), 4);
+          c.which = which;
+        }
+      }
+      ++which;
+    }
+    if (full) s.messenger.showInfo(kNearlyOutOfMemory);
+    list.pending = list.total;
+  };
+  fill(p.ageCallers, {kb.ageCode});
+  p.ageCallers.value = static_cast<float>(s.caseRecord.age);
+  fill(p.sexCallers, {kb.sexCode, kb.maleCode, kb.femaleCode});
+  p.sexCallers.value = static_cast<float>(s.caseRecord.sex);
+}
+
+void reevaluateDemographicCallers(Session& s, DemographicLists which) {
+  WaitCursor wait(s.messenger);
+  PropagationState& p = s.propagation;
+  const bool saved = s.evaluation.revisionMode;
+  s.evaluation.revisionMode = true;
+  auto run = [&](DemographicList& list, DemographicList& other) {
+    for (int i = list.pending; i < list.total; ++i) {
+      std::uint8_t ref[4];
+      std::memcpy(ref, list.entries[i].ref, 4);
+      evaluateItem(s, ref);
+      // The other list's pending items of this frame first, so that the propagation carries both.
+      const std::int16_t f = s.kb.findFrame(ref);
+      if (f >= 0) evaluatePendingDemographics(s, f, other);
+      queueFrameCallers(s, ref);
+      propagateFindings(s);
+    }
+  };
+  if (static_cast<int>(which) & static_cast<int>(DemographicLists::age)) run(p.ageCallers, p.sexCallers);
+  if (static_cast<int>(which) & static_cast<int>(DemographicLists::sex)) run(p.sexCallers, p.ageCallers);
+  s.evaluation.revisionMode = saved;
+}
+
+}  // namespace zorad
