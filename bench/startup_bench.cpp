@@ -1,0 +1,40 @@
+// The start-up load of the synthetic limit-size knowledge base (every table just under 64 KB),
+// read from the page cache: the floor is reading about 1 MB.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kb/kb_loader.h"
+#include "kb/session.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/kb_files.h"
+
+namespace {
+
+// The synthetic knowledge base, compiled once per run into a temporary folder.
+const std::filesystem::path& synthHome() {
+  static zorad::test::TempDir dir;
+  static bool made = [] {
+    std::string cmd = std::string(ZORAD_BIN_DIR) + "/zorad-kbc synth " + dir.path().string() + " > /dev/null";
+    return std::system(cmd.c_str()) == 0;
+  }();
+  if (!made) std::abort();
+  return dir.path();
+}
+
+void BM_StartUpLoadSynthetic(benchmark::State& state) {
+  const auto& home = synthHome();
+  for (auto _ : state) {
+    zorad::test::FakeUi ui;
+    zorad::Session s(ui, home);
+    if (!zorad::startUp(s)) {
+      state.SkipWithError("start-up load failed");
+      break;
+    }
+    benchmark::DoNotOptimize(s.kb.codeCount);
+  }
+}
+BENCHMARK(BM_StartUpLoadSynthetic)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

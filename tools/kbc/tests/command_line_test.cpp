@@ -1,0 +1,72 @@
+// The zorad-kbc program itself: build writes nothing when the source has an error, check
+// reports with file and line, dump prints what build wrote.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/kb_files.h"
+#include "tools/kbc/tests/kbc_test_support.h"
+
+namespace zorad::kbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandLine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* bin = std::getenv("ZORAD_BIN");
+    program = (bin ? fs::path(bin) : fs::path(ZORAD_BINARY_DIR) / "bin") / "zorad-kbc";
+    if (!fs::exists(program)) GTEST_SKIP() << "zorad-kbc is not built";
+  }
+  // Runs zorad-kbc with the arguments; returns the exit status, output and errors in out.
+  int run(const std::string& args, std::string& out) {
+    const fs::path log = dir.path() / "out.txt";
+    int rc = std::system(("\"" + program.string() + "\" " + args + " > \"" + log.string() + "\" 2>&1").c_str());
+    std::ifstream in(log);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  fs::path write(const std::string& name, const std::string& text) {
+    std::ofstream(dir.path() / name) << text;
+    return dir.path() / name;
+  }
+
+  fs::path program;
+  zorad::test::TempDir dir;
+};
+
+TEST_F(CommandLine, BuildWithAnErrorWritesNothing) {
+  const fs::path src = write("bad.kb", std::string(test::kBaseSource) +
+                                           "frame {.1.1 flu \"influenza\" bayes prior 0.01\n  item fever tpr 1.5 fpr 0.1\nend\n");
+  const fs::path home = dir.path() / "home";
+  std::string out;
+  EXPECT_EQ(run("build \"" + src.string() + "\" \"" + home.string() + "\"", out), 1);
+  EXPECT_NE(out.find(src.string() + ":16: tpr 1.5 must lie strictly between 0 and 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 error; nothing written"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home));
+
+  EXPECT_EQ(run("check \"" + src.string() + "\"", out), 1);
+  EXPECT_NE(out.find(":16: tpr 1.5"), std::string::npos) << out;
+}
+
+TEST_F(CommandLine, BuildCheckAndDump) {
+  const fs::path src = write("good.kb", std::string(test::kBaseSource) +
+                                            "frame {.1.1 flu \"influenza\" bayes prior 0.01\n  item fever tpr 0.5 fpr 0.1\nend\n");
+  const fs::path home = dir.path() / "home";
+  std::string out;
+  EXPECT_EQ(run("check \"" + src.string() + "\"", out), 0) << out;
+  EXPECT_EQ(run("build \"" + src.string() + "\" \"" + home.string() + "\"", out), 0) << out;
+  EXPECT_TRUE(fs::exists(home / "ZRDFILES" / "dcode.zrd"));
+  EXPECT_EQ(run("dump \"" + home.string() + "\"", out), 0) << out;
+  EXPECT_NE(out.find("frame {.1.1 influenza \"influenza\" bayes threshold 0.9 prior 0.01\n  item fever tpr 0.5 fpr 0.1\nend\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(run("frobnicate", out), 2);
+  EXPECT_NE(out.find("usage: zorad-kbc build SOURCE HOME"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zorad::kbc
