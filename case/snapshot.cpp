@@ -1,6 +1,11 @@
 #include "case/snapshot.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "kb/session.h"
@@ -8,13 +13,23 @@
 namespace zorad {
 namespace {
 
-// Creates or truncates the file; true only when every byte reached it.
+// Creates the file or writes over it in place, then cuts it to size; true only when every byte
+// reached it. Writing over rather than truncating first spares the file system a flush at every
+// close, which made the start-up disk test the slowest step of the load.
 bool writeFile(Session& s, const char* name, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(s.paths.installPath(name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+  int fd = ::open(s.paths.installPath(name).c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < size;) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  struct stat st {};
+  if (ok && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > size)
+    ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return ::close(fd) == 0 && ok;
 }
 
 // The file's size, or -1 when it cannot be opened.
