@@ -228,7 +228,7 @@ std::vector<WhyRow> explainDiseaseRows(Session& s, std::int16_t frameCodeIndex) 
         row.status = fixed.substr(0, fixed.find('.'));
         row.group = valueConditionTest(s, c, kb.codeValue(c)) == 0 ? WhyRow::positive : WhyRow::negative;
       } else {
-        row.status = "??--   ";
+        row.status = "?\?--   ";
         row.group = WhyRow::other;
       }
       if (numeric) {
@@ -249,7 +249,7 @@ std::vector<WhyRow> explainDiseaseRows(Session& s, std::int16_t frameCodeIndex) 
         row.status = "Undf-  ";
       } else if (kb.frameKind(g) == framekind::value) {
         const float v = kb.codeValue(c);
-        if (v <= 0.0f) row.status = "??--   ";
+        if (v <= 0.0f) row.status = "?\?--   ";
         else if (v > 0.01f) row.status = formatFixed(v, 3).substr(0, 4);
         else row.status = "<.01% ";
       } else {

@@ -11,6 +11,6 @@ function(zorad_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "ZORAD_TEST_HOME=${ZORAD_HOME};ZORAD_BIN=${CMAKE_BINARY_DIR}/bin")
+  # Tests find the build's programs and home through ZORAD_BINARY_DIR (tests/CMakeLists.txt).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()

@@ -150,9 +150,11 @@ TEST_F(Differential, ChangeColumnShowsTheValuesBeforeTheLastEntry) {
       EXPECT_EQ(r.text, formatPercent(afterCough) + formatPreviousPercent(afterFever) + " pneumonia");
     }
   EXPECT_TRUE(found);
-  for (const auto& r : rows.tree)
-    if (r.frameIndex == c.frame("{2.1"))
-      EXPECT_EQ(r.text.substr(0, 6 + 12), std::string(18, ' ')) << "twelve blanks with the change column";
+  for (const auto& r : rows.tree) {
+    if (r.frameIndex != c.frame("{2.1")) continue;
+    EXPECT_EQ(r.text.substr(0, 6 + 12), std::string(18, ' ')) << "twelve blanks with the change column";
+    EXPECT_NE(r.text.find(formatPreviousStatus(c.s, r.frameIndex)), std::string::npos);
+  }
 }
 
 TEST_F(Differential, KeepsTheSelectionOfFramesStillListed) {

@@ -136,7 +136,7 @@ TEST_F(Explanations, DiseaseToFindingsRowsInTheirGroups) {
   EXPECT_TRUE(rows[0].emphasis);
   EXPECT_FALSE(rows[1].emphasis);
   EXPECT_EQ(rows[1].status, "No--   ");
-  EXPECT_EQ(rows[4].status, "??--   ");
+  EXPECT_EQ(rows[4].status, "?\?--   ");
   EXPECT_EQ(explainDiseaseCaption(c.s, c.code("{1.1")), "pneumonia");
 
   const struct {

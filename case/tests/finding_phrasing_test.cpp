@@ -63,7 +63,8 @@ KbFixture phrasingKb() {
       .finding("7.2", "urinalysis")
       .finding("7.2.1", "protein")
       .numeric("7.3.1", "serum potassium === mEq/L (3.5-5.0)")
-      .finding("7.3", "electrolytes");
+      .finding("7.3", "electrolytes")
+      .numeric("8.1", "white cells === (4-11)");
   f.bayes("{1.1", "myocardial_infarction", 0.01f, {item("1.5.1", 0.8f, 0.1f)});
   return f;
 }
@@ -137,6 +138,27 @@ TEST_F(PatientData, AHeadingWithNothingBelowItReadsNormal) {
   const std::vector<std::string> lines = shown();
   EXPECT_EQ(lines, (std::vector<std::string>{"urinalysis", "      (normal) "}));
   EXPECT_EQ(c.s.caseRecord.testCharge, 30.0f);
+}
+
+TEST_F(PatientData, ANumericTestAtTheQuestionLevelReadsWithItsValue) {
+  c.kb.setTestCost(c.code("8.1"), 20);
+  ASSERT_TRUE(c.value("8.1", 15.0f));
+  const std::vector<PatientDataLine> lines = patientDataLines(c.s);
+  ASSERT_EQ(lines.size(), 1u) << "no (normal) line after it";
+  EXPECT_EQ(lines[0].text, "white cells 15 (4-11)");
+  EXPECT_TRUE(lines[0].emphasis);
+  EXPECT_FALSE(lines[0].heading);
+  EXPECT_EQ(c.s.caseRecord.testCharge, 20.0f);
+}
+
+TEST_F(PatientData, TheRemainingFindingsViewKeepsWhatIsLeftToExplain) {
+  ASSERT_TRUE(c.yes("1.5.1"));      // used by a frame
+  ASSERT_TRUE(c.yes("1.6.2"));      // positive, but nothing uses it
+  ASSERT_TRUE(c.no("2.1.1.1.2"));   // negative
+  ASSERT_TRUE(c.yes("2.1.2"));      // the last finding
+  std::vector<std::string> lines;
+  for (const auto& l : patientDataLines(c.s, PatientView::remainingFindings)) lines.push_back(l.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"chest pain", "     on exertion", "general", "     fever"}));
 }
 
 TEST(PatientInfo, RowsOfAConsultation) {

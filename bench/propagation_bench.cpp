@@ -1,0 +1,117 @@
+// Finding entry and propagation on the synthetic limit-size knowledge base (10,922 codes, 1,927
+// frames nested 16 levels deep): one finding entered into a case, and a 100-finding case
+// replayed in batches of five.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "case/case_record.h"
+#include "inference/propagation.h"
+#include "kb/kb_loader.h"
+#include "kb/kb_reset.h"
+#include "kb/session.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/kb_files.h"
+
+namespace {
+
+using namespace zorad;
+
+const std::filesystem::path& synthHome() {
+  static test::TempDir dir;
+  static bool made = [] {
+    const std::string cmd = std::string(ZORAD_BIN_DIR) + "/zorad-kbc synth " + dir.path().string() + " > /dev/null";
+    return std::system(cmd.c_str()) == 0;
+  }();
+  if (!made) std::abort();
+  return dir.path();
+}
+
+// A loaded session with a new case begun.
+struct Consultation {
+  test::FakeUi ui;
+  Session s{ui, synthHome()};
+  bool ok = false;
+  Consultation() {
+    ok = startUp(s) && newCase();
+  }
+  bool newCase() {
+    if (!resetKnowledgeBase(s, true)) return false;
+    enterNewCaseDemographics(s, "Bench", 60, kMale, false);
+    return true;
+  }
+  // Yes/no findings that frames use, spread over the code table.
+  std::vector<std::int16_t> usedFindings(int n) {
+    std::vector<std::int16_t> all;
+    const KnowledgeBase& kb = s.kb;
+    for (std::int16_t c = 0; c < kb.codeCount; ++c)
+      if (!kb.isFrameCode(c) && kb.valueKind(c) == 0 && kb.codeDepth(c) >= 1 && kb.callerCount(c) > 0 &&
+          !(kb.codeBytes(c)[0] == 1 && kb.codeBytes(c)[1] == 1))
+        all.push_back(c);
+    std::vector<std::int16_t> picked;
+    for (int i = 0; i < n && !all.empty(); ++i) picked.push_back(all[(all.size() * i) / n]);
+    return picked;
+  }
+};
+
+void BM_EnterOneFinding(benchmark::State& state) {
+  Consultation c;
+  if (!c.ok) {
+    state.SkipWithError("the synthetic knowledge base did not load");
+    return;
+  }
+  const std::vector<std::int16_t> pool = c.usedFindings(100);
+  if (pool.empty()) {
+    state.SkipWithError("no finding of the knowledge base is used by a frame");
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == pool.size()) {
+      state.PauseTiming();
+      c.newCase();
+      next = 0;
+      state.ResumeTiming();
+    }
+    const std::int16_t code = pool[next++];
+    recordFinding(c.s, code, next % 3 ? codevalue::yes : codevalue::no, next % 3 ? AnswerClass::Yes : AnswerClass::No);
+    c.s.propagation.userAction = true;
+    benchmark::DoNotOptimize(propagateFindings(c.s));
+  }
+}
+BENCHMARK(BM_EnterOneFinding)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayHundredFindings(benchmark::State& state) {
+  Consultation c;
+  if (!c.ok) {
+    state.SkipWithError("the synthetic knowledge base did not load");
+    return;
+  }
+  const std::vector<std::int16_t> pool = c.usedFindings(100);
+  FindingList& list = caseFindings(c.s);
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    FindingEntry e;
+    e.codeIndex = pool[i];
+    e.value = i % 3 ? codevalue::yes : codevalue::no;
+    e.setClass(i % 3 ? AnswerClass::Yes : AnswerClass::No);
+    list.append(e);
+  }
+  std::vector<FindingEntry> entries;
+  for (int i = 0; i < list.count; ++i) entries.push_back(list.at(i));
+  const std::int16_t count = list.count;
+  for (auto _ : state) {
+    state.PauseTiming();
+    resetKnowledgeBase(c.s, false);
+    list.count = 0;
+    for (const FindingEntry& e : entries) list.append(e);
+    enterNewCaseDemographics(c.s, "Bench", 60, kMale, false);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(replayFindingList(c.s));
+  }
+  state.counters["findings"] = count;
+}
+BENCHMARK(BM_ReplayHundredFindings)->Unit(benchmark::kMillisecond);
+
+}  // namespace

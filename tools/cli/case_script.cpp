@@ -1,0 +1,264 @@
+#include "tools/cli/case_script.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "case/finding_phrasing.h"
+#include "inference/propagation.h"
+#include "kb/session.h"
+#include "platform/codepage.h"
+
+namespace zorad::cli {
+
+namespace {
+
+constexpr int kBatch = 5;  // findings entered per propagation, as in a replay
+
+std::string trimmed(const std::string& text) {
+  const std::size_t a = text.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  const std::size_t b = text.find_last_not_of(" \t\r");
+  return text.substr(a, b - a + 1);
+}
+
+bool parseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(value);
+}
+
+bool parseDotted(const std::string& text, std::uint8_t code[kCodeSize]) {
+  for (int i = 0; i < kCodeSize; ++i) code[i] = 0;
+  int level = 0;
+  std::size_t at = 0;
+  while (true) {
+    if (level >= kCodeSize) return false;
+    std::size_t dot = text.find('.', at);
+    const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+    if (part.empty()) return false;
+    if (part == "{" && level == 0) {
+      code[level] = kFrameCodeByte;
+    } else {
+      for (char c : part)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+      const long v = std::strtol(part.c_str(), nullptr, 10);
+      if (v < 1 || v > 255 || part.size() > 3) return false;
+      code[level] = static_cast<std::uint8_t>(v);
+    }
+    ++level;
+    if (dot == std::string::npos) return true;
+    at = dot + 1;
+  }
+}
+
+bool isDemographic(const KnowledgeBase& kb, std::int16_t c) {
+  return c == kb.ageCode || c == kb.sexCode || c == kb.maleCode || c == kb.femaleCode;
+}
+
+// Splits "KEYWORD rest" at the first blank.
+void splitKeyword(const std::string& line, std::string& keyword, std::string& rest) {
+  const std::size_t sp = line.find_first_of(" \t");
+  keyword = line.substr(0, sp);
+  rest = sp == std::string::npos ? std::string() : trimmed(line.substr(sp));
+}
+
+// "CODE" or "CODE NUMBER", CODE possibly quoted. False when the quotes do not close.
+bool splitCodeArgument(const std::string& rest, std::string& code, std::string& tail) {
+  if (!rest.empty() && rest[0] == '"') {
+    const std::size_t close = rest.find('"', 1);
+    if (close == std::string::npos) return false;
+    code = rest.substr(0, close + 1);
+    tail = trimmed(rest.substr(close + 1));
+    return true;
+  }
+  const std::size_t sp = rest.find_first_of(" \t");
+  code = rest.substr(0, sp);
+  tail = sp == std::string::npos ? std::string() : trimmed(rest.substr(sp));
+  return true;
+}
+
+}  // namespace
+
+std::string dottedCode(const std::uint8_t* code) {
+  std::string out;
+  for (int i = 0; i < codeLength(code); ++i) {
+    if (i) out += '.';
+    out += std::to_string(code[i]);
+  }
+  return out;
+}
+
+std::int16_t resolveCode(Session& s, const std::string& written, std::string& error) {
+  const KnowledgeBase& kb = s.kb;
+  if (!written.empty() && written[0] == '"') {
+    if (written.size() < 2 || written.back() != '"') {
+      error = "unterminated text " + written;
+      return -1;
+    }
+    const std::string wanted = utf8ToCp1252(written.substr(1, written.size() - 2));
+    std::int16_t found = -1;
+    int matches = 0;
+    for (std::int32_t i = 0; i < kb.codeCount; ++i) {
+      const std::int16_t c = static_cast<std::int16_t>(i);
+      if (longText(s, c) != wanted) continue;
+      if (matches++ == 0) found = c;
+    }
+    if (matches == 0) {
+      error = "no finding has the text " + written;
+      return -1;
+    }
+    if (matches > 1) {
+      error = "the text " + written + " names " + std::to_string(matches) + " codes; give the code instead";
+      return -1;
+    }
+    return found;
+  }
+  std::uint8_t code[kCodeSize];
+  if (!parseDotted(written, code)) {
+    error = "malformed code " + written;
+    return -1;
+  }
+  const std::int16_t c = kb.findCode(code, kCodeSize);
+  if (c < 0) {
+    error = "unknown code " + written;
+    return -1;
+  }
+  return c;
+}
+
+bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::vector<ScriptError>& errors) {
+  const KnowledgeBase& kb = s.kb;
+  out = CaseScript{};
+  errors.clear();
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](std::string message) { errors.push_back({lineNo, std::move(message)}); };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#') continue;
+    std::string keyword, rest;
+    splitKeyword(line, keyword, rest);
+    if (keyword == "name") {
+      out.name = utf8ToCp1252(rest).substr(0, CaseRecord::kNameLength);
+    } else if (keyword == "complaint") {
+      out.complaint = utf8ToCp1252(rest).substr(0, CaseRecord::kChiefComplaintLength);
+    } else if (keyword == "age") {
+      double v = 0;
+      if (!parseNumber(rest, v) || v < 0 || v > 32767 || v != static_cast<int>(v))
+        fail("age needs a whole number of years, not \"" + rest + "\"");
+      else
+        out.age = static_cast<std::int16_t>(v);
+    } else if (keyword == "sex") {
+      if (rest == "M" || rest == "m")
+        out.sex = kMale;
+      else if (rest == "F" || rest == "f")
+        out.sex = kFemale;
+      else
+        fail("sex must be M or F, not \"" + rest + "\"");
+    } else if (keyword == "yes" || keyword == "no" || keyword == "unknown" || keyword == "value") {
+      std::string codeText, tail;
+      if (!splitCodeArgument(rest, codeText, tail) || codeText.empty()) {
+        fail(keyword + " needs a code or a quoted text");
+        continue;
+      }
+      const bool isValue = keyword == "value";
+      double number = 0;
+      if (isValue && !parseNumber(tail, number)) {
+        fail("value needs a code and a number");
+        continue;
+      }
+      if (!isValue && !tail.empty()) {
+        fail("unexpected \"" + tail + "\" after the code");
+        continue;
+      }
+      std::string error;
+      const std::int16_t c = resolveCode(s, codeText, error);
+      if (c < 0) {
+        fail(error);
+        continue;
+      }
+      if (isDemographic(kb, c)) {
+        fail(codeText + " is age or sex: give it with the age and sex lines");
+        continue;
+      }
+      const bool numeric = kb.valueKind(c) == 1;
+      if (isValue && !numeric) {
+        fail(codeText + " takes yes, no or unknown, not a value");
+        continue;
+      }
+      if ((keyword == "yes" || keyword == "no") && numeric) {
+        fail(codeText + " is numeric: give it a value");
+        continue;
+      }
+      bool repeated = false;
+      for (const ScriptFinding& f : out.findings)
+        if (f.codeIndex == c) repeated = true;
+      if (repeated) {
+        fail(codeText + " is answered twice");
+        continue;
+      }
+      ScriptFinding f;
+      f.line = lineNo;
+      f.codeText = codeText;
+      f.codeIndex = c;
+      if (keyword == "yes") {
+        f.value = codevalue::yes;
+        f.cls = AnswerClass::Yes;
+      } else if (keyword == "no") {
+        f.value = codevalue::no;
+        f.cls = AnswerClass::No;
+      } else if (keyword == "unknown") {
+        f.value = codevalue::unknown;
+        f.cls = AnswerClass::Unknown;
+      } else {
+        f.value = static_cast<float>(number);
+        f.cls = AnswerClass::Value;
+      }
+      out.findings.push_back(f);
+    } else {
+      fail("unknown line \"" + line + "\" (name, age, sex, complaint, yes, no, unknown or value)");
+    }
+  }
+  if (static_cast<int>(out.findings.size()) > FindingList::kCapacity)
+    errors.push_back({0, "a case holds at most 500 findings"});
+  return errors.empty();
+}
+
+bool readCaseScript(Session& s, const std::string& path, CaseScript& out, std::vector<ScriptError>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors = {{0, "cannot open " + path}};
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseCaseScript(s, text.str(), out, errors);
+}
+
+bool enterCaseScript(Session& s, const CaseScript& script) {
+  if (!resetCase(s, true)) return false;
+  CaseRecord& r = s.caseRecord;
+  r.fileName.clear();
+  r.simulation = false;
+  r.modified = true;
+  r.chiefComplaintText = script.complaint;
+  enterNewCaseDemographics(s, script.name, script.age, script.sex, false);
+  std::size_t i = 0;
+  while (i < script.findings.size()) {
+    for (int n = 0; n < kBatch && i < script.findings.size(); ++n, ++i) {
+      const ScriptFinding& f = script.findings[i];
+      if (!recordFinding(s, f.codeIndex, f.value, f.cls)) return false;
+    }
+    s.propagation.userAction = true;
+    propagateWithCursor(s);
+  }
+  return true;
+}
+
+}  // namespace zorad::cli

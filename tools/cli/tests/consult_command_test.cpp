@@ -1,0 +1,136 @@
+// zorad-cli consult, explain-finding and explain-disease run on the sample knowledge base of
+// the build: the rows they print, the JSON form, and a bad case file refused with its line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/kb_files.h"
+
+namespace {
+
+struct Output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ConsultCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The build's own folders when the environment does not name them.
+    const char* bin = std::getenv("ZORAD_BIN");
+    if (!bin) bin = ZORAD_BINARY_DIR "/bin";
+    const char* home = std::getenv("ZORAD_TEST_HOME");
+    if (!home) home = ZORAD_BINARY_DIR "/home";
+    if (!bin || !home || !std::filesystem::exists(std::filesystem::path(home) / "ZRDFILES" / "dcode.zrd"))
+      GTEST_SKIP() << "the sample knowledge base is not built";
+    cli_ = std::filesystem::path(bin) / "zorad-cli";
+    home_ = home;
+  }
+
+  std::string caseFile(const std::string& text) {
+    const auto path = dir_.path() / "case.txt";
+    std::ofstream(path) << text;
+    return path.string();
+  }
+
+  Output run(const std::string& arguments) {
+    const auto err = dir_.path() / "stderr.txt";
+    const std::string command =
+        "\"" + cli_.string() + "\" " + arguments + " 2>\"" + err.string() + "\"";
+    Output r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+    r.status = pclose(p);
+    std::ifstream in(err);
+    std::ostringstream text;
+    text << in.rdbuf();
+    r.err = text.str();
+    return r;
+  }
+
+  std::string home() const { return "--home \"" + home_.string() + "\" "; }
+
+  zorad::test::TempDir dir_;
+  std::filesystem::path cli_, home_;
+};
+
+// Findings named by their texts, so that the case reads whatever codes the sample gives them.
+const char* kInfarction =
+    "name John Doe\nage 62\nsex M\ncomplaint crushing chest pain\n"
+    "yes \"chest pain\"\nyes \"chest pain, pressure-like\"\nyes \"chest pain radiating to the left arm\"\n"
+    "yes \"diaphoresis\"\nno \"chest pain, pleuritic\"\nno \"fever or chills\"\nyes \"ST-segment elevation\"\n"
+    "value \"troponin I, ng/mL === (0-0.04)\" 2.5\n"
+    "value \"heart rate, beats per minute === (60-100)\" 104\n"
+    "value \"temperature, \xC2\xB0" "C === (36.0-37.5)\" 36.8\n";
+
+TEST_F(ConsultCommand, PrintsTheDifferentialAndThePatientData) {
+  const Output r = run("consult " + home() + caseFile(kInfarction));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string title, first;
+  std::getline(lines, title);
+  std::getline(lines, first);
+  EXPECT_EQ(title, "Differential Diagnosis");
+  EXPECT_EQ(first, " 99% acute myocardial infarction");
+  EXPECT_NE(r.out.find("\nIntermediate Decisions\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Name: John Doe"), std::string::npos);
+  EXPECT_NE(r.out.find("\n     ST-segment elevation\n"), std::string::npos);
+  EXPECT_NE(r.out.find("troponin I, ng/mL 2.5 (0-0.04)"), std::string::npos);
+  EXPECT_NE(r.out.find("            no chest pain, pleuritic"), std::string::npos);
+}
+
+TEST_F(ConsultCommand, JsonListsRowsEveryFrameAndTheFindings) {
+  const Output r = run("consult --json " + home() + caseFile(kInfarction));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* key : {"\"diseases\"", "\"tree\"", "\"intermediate\"", "\"frames\"", "\"findings\""})
+    EXPECT_NE(r.out.find(key), std::string::npos) << key;
+  EXPECT_NE(r.out.find("\"name\": \"acute myocardial infarction\", \"probability\": 0.9"), std::string::npos);
+  EXPECT_NE(r.out.find("\"diseases\": [\n    {\"code\": \"123."), std::string::npos) << "frames read 123.x.y";
+  EXPECT_NE(r.out.find("\"depth\": 0"), std::string::npos);
+  EXPECT_NE(r.out.find("\"closenessToFalse\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"name\": \"cardiac troponin troponin I, ng/mL === (0-0.04) \", \"value\": 2.5"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\"answerClass\": \"Value\", \"valueText\": \"2.5\""), std::string::npos);
+  // Every frame is listed, listed in the differential or not, value frames too.
+  EXPECT_NE(r.out.find("\", \"kind\": 3, \"codeValue\": "), std::string::npos);
+}
+
+TEST_F(ConsultCommand, ABadLineStopsEverythingWithItsNumber) {
+  const Output r = run("consult " + home() + caseFile("age 50\nsex M\nyes \"chest pain\"\nyes 99.1\nvalue \"chest pain\" 3\n"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("case.txt:4: unknown code 99.1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("case.txt:5: \"chest pain\" takes yes, no or unknown"), std::string::npos) << r.err;
+
+  const Output missing = run("consult " + home() + (dir_.path() / "none.txt").string());
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+TEST_F(ConsultCommand, ExplainsAFindingAndADisease) {
+  const std::string file = caseFile(kInfarction);
+  const Output finding = run("explain-finding " + home() + file + " \"\\\"chest pain, pressure-like\\\"\"");
+  ASSERT_EQ(finding.status, 0) << finding.err;
+  EXPECT_NE(finding.out.find("     Could be explained by the following disease(s):"), std::string::npos);
+  EXPECT_NE(finding.out.find("%) acute myocardial infarction"), std::string::npos) << finding.out;
+
+  const Output disease = run("explain-disease " + home() + file + " \"\\\"acute myocardial infarction\\\"\"");
+  ASSERT_EQ(disease.status, 0) << disease.err;
+  EXPECT_EQ(disease.out.substr(0, disease.out.find('\n')), "acute myocardial infarction");
+  EXPECT_NE(disease.out.find("ST-segment elevation"), std::string::npos) << disease.out;
+
+  const Output notFrame = run("explain-disease " + home() + file + " \"\\\"chest pain\\\"\"");
+  EXPECT_NE(notFrame.status, 0);
+  EXPECT_NE(notFrame.err.find("does not name a frame"), std::string::npos);
+}
+
+}  // namespace
