@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), builds, and runs the program or the tests.
-#   scripts/zorad.sh run        build, then run the program on the bundled knowledge base
+#   scripts/zorad.sh run        build, then run the program on the bundled knowledge base and a
+#                               sample case
 #   scripts/zorad.sh test       build, then run the whole test suite
 #   scripts/zorad.sh sanitize   the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/zorad.sh bench      build, then run the benchmarks
@@ -31,6 +32,8 @@ case "${1:-}" in
     install_missing
     build release
     build/bin/zorad-cli info --home build/home
+    echo
+    build/bin/zorad-cli consult --home build/home kbsource/cases/chest_pain.txt
     ;;
   test)
     install_missing
