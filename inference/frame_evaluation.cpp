@@ -108,7 +108,16 @@ ItemKind itemKindOfState(std::uint8_t state) {
 
 ItemKind itemKind(const KnowledgeBase& kb, std::int32_t slot) { return itemKindOfState(kb.itemState(slot)); }
 
-void applyEvidence(Session& s, const Evidence& e, float& posterior) {
+namespace {
+
+// The ratios an evidence record applies: partial evidence that is certain counts as full, and
+// absence (full evidence not present) applies the complements.
+struct EvidenceTerms {
+  bool partial;
+  float a, b;
+};
+
+EvidenceTerms evidenceTerms(const Evidence& e) {
   bool partial = e.partial;
   int state = e.state;
   if (partial) {
@@ -120,11 +129,14 @@ void applyEvidence(Session& s, const Evidence& e, float& posterior) {
       partial = false;
     }
   }
-  float a = e.tpr, b = e.fpr;
-  if (!(state == 1 || partial)) {
-    a = 1.0f - e.tpr;
-    b = 1.0f - e.fpr;
-  }
+  if (state == 1 || partial) return {partial, e.tpr, e.fpr};
+  return {partial, 1.0f - e.tpr, 1.0f - e.fpr};
+}
+
+}  // namespace
+
+void applyEvidence(Session& s, const Evidence& e, float& posterior) {
+  const auto [partial, a, b] = evidenceTerms(e);
   float& p = posterior;
   if (!partial) {
     p = applyFull(p, a, b);
@@ -141,22 +153,7 @@ void removeEvidence(Session& s, const Evidence& e, float& posterior) {
     s.kb.setItemOnceFlag(e.slot, 0);
     return;
   }
-  bool partial = e.partial;
-  int state = e.state;
-  if (partial) {
-    if (e.closenessTrue >= kCertain && e.closenessFalse == 0.0f) {
-      state = 1;
-      partial = false;
-    } else if (e.closenessTrue == 0.0f && e.closenessFalse >= kCertain) {
-      state = 2;
-      partial = false;
-    }
-  }
-  float a = e.tpr, b = e.fpr;
-  if (!(state == 1 || partial)) {
-    a = 1.0f - e.tpr;
-    b = 1.0f - e.fpr;
-  }
+  const auto [partial, a, b] = evidenceTerms(e);
   float& p = posterior;
   if (p == 0.0f) return;
   if (!partial) {
