@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,12 @@ public:
   static std::string display(const std::filesystem::path& p) { return p.string(); }
 
 private:
+  // The existing subfolders found so far, by name as asked; a folder that did not exist is
+  // looked for again next time.
+  std::filesystem::path subFolder(std::string_view dir) const;
+
   std::filesystem::path root_;
+  mutable std::map<std::string, std::filesystem::path, std::less<>> folders_;
 };
 
 }  // namespace zorad

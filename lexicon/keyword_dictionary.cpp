@@ -89,26 +89,26 @@ bool readKeyBlocks(Session& s, std::FILE* f, const std::string& shown) {
 bool checkHitLists(Session& s, const std::string& shown) {
   KeywordDictionary& d = s.keywords;
   const std::int32_t entries = d.hitEntryCount();
-  const bool codesKnown = s.kb.dcode.loaded();
   for (int b = 0; b < kwrec::kBlockCount; ++b) {
     for (int r = 1; r < d.recordCounts[b]; ++r) {
       const std::uint8_t* rec = d.blocks[b] + r * kwrec::kRecordSize;
       const std::int32_t first = keyRecordFirstHit(rec);
       const std::int32_t count = keyRecordHitCount(rec);
-      const std::string where = shown + ", block " + std::to_string(b) + ", record " + std::to_string(r);
       if (count < 0 || first + count > entries) {
-        damaged(s, where, std::string("its hit list lies beyond ") + kbfile::kwtxt);
+        damaged(s, shown + ", block " + std::to_string(b) + ", record " + std::to_string(r),
+                std::string("its hit list lies beyond ") + kbfile::kwtxt);
         return false;
       }
-      if (!codesKnown) continue;
-      for (std::int32_t e = first; e < first + count; ++e) {
-        const std::int16_t code = le::s16(d.kwtxt.data + e * kwrec::kHitEntrySize);
-        if (code < 0 || code >= s.kb.codeCount) {
-          damaged(s, std::string(kbfile::kwtxt) + ", entry " + std::to_string(e),
-                  "a code index beyond " + std::string(kbfile::dcode));
-          return false;
-        }
-      }
+    }
+  }
+  if (!s.kb.dcode.loaded()) return true;
+  // Every hit list lies inside kwtxt, so checking each entry once covers them all.
+  for (std::int32_t e = 0; e < entries; ++e) {
+    const std::int16_t code = le::s16(d.kwtxt.data + e * kwrec::kHitEntrySize);
+    if (code < 0 || code >= s.kb.codeCount) {
+      damaged(s, std::string(kbfile::kwtxt) + ", entry " + std::to_string(e),
+              "a code index beyond " + std::string(kbfile::dcode));
+      return false;
     }
   }
   return true;
