@@ -17,18 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::readBytes;
+using test::writeBytes;
 using test::FakeUi;
 using test::TempDir;
-
-Bytes readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // Three codes, two frames and four item slots in memory, each table filled with its own bytes.
 // dvalue holds two bytes past its last record, as a loaded file of odd size does.

@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::readBytes;
+using test::writeBytes;
 using test::FakeUi;
 using test::TempDir;
 
@@ -26,16 +28,6 @@ struct SiteRecord {
   std::uint8_t k1, k2;
   float prior;
 };
-
-Bytes readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 Bytes tableFile(const std::string& name, std::initializer_list<SiteRecord> records) {
   Bytes b(kAprioriHeaderBytes, 0);

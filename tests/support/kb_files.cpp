@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <unistd.h>
 
@@ -156,13 +157,20 @@ KbFiles KbFiles::small() {
   return kb;
 }
 
+Bytes readBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::filesystem::path& p, const Bytes& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 void KbFiles::write(const std::filesystem::path& home) const {
   auto dir = home / "ZRDFILES";
   std::filesystem::create_directories(dir);
-  for (const auto& [name, bytes] : files) {
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  for (const auto& [name, bytes] : files) writeBytes(dir / name, bytes);
 }
 
 TempDir::TempDir() {

@@ -25,6 +25,10 @@ struct KbFiles {
   void write(const std::filesystem::path& home) const;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written with exactly these bytes.
+Bytes readBytes(const std::filesystem::path& p);
+void writeBytes(const std::filesystem::path& p, const Bytes& bytes);
+
 // A fresh empty folder below the system's temporary folder, removed by the destructor.
 class TempDir {
 public:
