@@ -50,8 +50,12 @@ set(sizes "${line}")
 
 if(HOME_DIR AND IS_DIRECTORY ${HOME_DIR})
   file(MAKE_DIRECTORY ${disk2})
-  file(COPY ${HOME_DIR}/ DESTINATION ${disk2})
+  # What a run of the program writes into its home (snapshots, logs, settings) is no part of it.
+  set(runtime_files "\\.[tT][mM][pP]$|(^|/)ZORAD41\\.PRF$|(^|/)Fonts\\.cnf$|\\.(CON|SIM|con|sim)$")
+  file(COPY ${HOME_DIR}/ DESTINATION ${disk2}
+       REGEX "${runtime_files}" EXCLUDE)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${HOME_DIR} ${HOME_DIR}/*)
+  list(FILTER entries EXCLUDE REGEX "${runtime_files}")
   list(SORT entries)
   set(dirs "")
   set(files "")
