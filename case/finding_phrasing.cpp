@@ -402,6 +402,10 @@ std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view) {
     const DisplayLine& l = lines[i];
     const DisplayLine* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
     const std::int16_t code = kb.findCode(l.code.bytes, kCodeSize);
+    // A bracketed level nothing uses is only a step towards the lines below it.
+    const std::string text = longText(s, code);
+    const bool hidden = !text.empty() && text[0] == '[' && code >= 0 && kb.callerCount(code) == 0 && next &&
+                        liesBelow(next->code.bytes, l.code.bytes);
     if (isHeading(l) && !isNumericHeading(s, l)) {
       pendingHeadingCost = cost(l);
       const bool lastOfCategory = !next || !sameCategory(*next, l) || isHeading(*next);
@@ -409,7 +413,7 @@ std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view) {
         charge += pendingHeadingCost;
         pendingHeadingCost = 0.0f;
       }
-      shown.push_back(lineText(s, l, view));
+      if (!hidden) shown.push_back(lineText(s, l, view));
       const bool history = l.code.bytes[0] == 1;
       const std::uint8_t second = l.code.bytes[1];
       const bool normalLine = !history || !(second == 10 || second == 11 || second == 16 || second == 18);
@@ -425,9 +429,6 @@ std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view) {
       charge += pendingHeadingCost + cost(l);
       pendingHeadingCost = 0.0f;
     }
-    const std::string text = longText(s, code);
-    const bool hidden = !text.empty() && text[0] == '[' && code >= 0 && kb.callerCount(code) == 0 && next &&
-                        liesBelow(next->code.bytes, l.code.bytes);
     if (!hidden) shown.push_back(lineText(s, l, view));
   }
   s.caseRecord.testCharge = charge;

@@ -64,7 +64,10 @@ KbFixture phrasingKb() {
       .finding("7.2.1", "protein")
       .numeric("7.3.1", "serum potassium === mEq/L (3.5-5.0)")
       .finding("7.3", "electrolytes")
-      .numeric("8.1", "white cells === (4-11)");
+      .numeric("8.1", "white cells === (4-11)")
+      .finding("9.1", "[imaging] studies")
+      .finding("9.1.1", "[scan] of the head")
+      .finding("9.1.1.1", "shows a mass");
   f.bayes("{1.1", "myocardial_infarction", 0.01f, {item("1.5.1", 0.8f, 0.1f)});
   return f;
 }
@@ -138,6 +141,17 @@ TEST_F(PatientData, AHeadingWithNothingBelowItReadsNormal) {
   const std::vector<std::string> lines = shown();
   EXPECT_EQ(lines, (std::vector<std::string>{"urinalysis", "      (normal) "}));
   EXPECT_EQ(c.s.caseRecord.testCharge, 30.0f);
+}
+
+// A bracketed heading or level that no frame uses is only a step to the lines below it; its
+// cost still counts. A bracketed level that a frame uses stays.
+TEST_F(PatientData, BracketedStepsNothingUsesAreNotShown) {
+  c.kb.setTestCost(c.code("9.1"), 25);
+  ASSERT_TRUE(c.yes("1.5.1.1"));
+  ASSERT_TRUE(c.yes("9.1.1.1"));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"chest pain", "      on exertion", std::string(10, ' ') + "with radiation",
+                                               std::string(10, ' ') + "shows a mass"}));
+  EXPECT_EQ(c.s.caseRecord.testCharge, 25.0f);
 }
 
 TEST_F(PatientData, ANumericTestAtTheQuestionLevelReadsWithItsValue) {
