@@ -396,7 +396,8 @@ bool propagateFindings(Session& s) {
     if (frame) {
       family.add(code);
     } else if (numeric && value != 0.0f) {
-      if (value == codevalue::unknown || value == codevalue::normal ||
+      // A retraction is no measured value: it must not mark the ancestors present.
+      if (value == codevalue::unknown || value == codevalue::normal || value == codevalue::retract ||
           kb.codeStatus(code) == status::determinedValue || valueConditionTest(s, code, value) != 0)
         family.add(code);
       else

@@ -153,6 +153,37 @@ TEST_F(Propagation, AQuestionAnsweredNoSettlesItsDetails) {
   EXPECT_EQ(c.status("1.5.5"), status::unknown);
 }
 
+TEST_F(Propagation, AQuestionAnsweredUnknownLeavesItsDetailsUnknown) {
+  ASSERT_TRUE(c.yes("1.5.1.1"));
+  ASSERT_TRUE(c.value("1.5.5", 2.0f));
+  ASSERT_GT(c.posterior("{1.1"), 0.01f);
+
+  ASSERT_TRUE(c.queue("1.5", codevalue::unknown));
+  for (const char* detail : {"1.5.1", "1.5.1.1", "1.5.2", "1.5.3", "1.5.4", "1.5.5"})
+    EXPECT_EQ(c.status(detail), status::unknown) << detail;
+  for (const char* numeric : {"1.5.3", "1.5.4", "1.5.5"}) EXPECT_EQ(c.posterior(numeric), codevalue::unknown) << numeric;
+  // The chain through the nested frames lost its evidence as well.
+  EXPECT_EQ(c.ctt("{2.2"), 0.0f);
+  EXPECT_NEAR(c.posterior("{1.1"), 0.01f, 1e-6f);
+}
+
+TEST_F(Propagation, ChangingAQuestionFromNoToYesInRevisionReopensItsDetails) {
+  ASSERT_TRUE(c.yes("1.5.1"));
+  ASSERT_TRUE(c.no("1.5"));
+  ASSERT_EQ(c.status("1.5.3"), status::determinedValue);
+  ASSERT_LT(c.posterior("{1.1"), 0.01f);
+
+  c.s.evaluation.revisionMode = true;
+  ASSERT_TRUE(c.queue("1.5", codevalue::yes));
+  EXPECT_TRUE(c.s.evaluation.revisionMode) << "the caller's mode is restored";
+  c.s.evaluation.revisionMode = false;
+
+  EXPECT_EQ(c.status("1.5"), status::yes) << "entered once more outside revision mode";
+  for (const char* detail : {"1.5.1", "1.5.1.1", "1.5.2", "1.5.3", "1.5.4"})
+    EXPECT_EQ(c.status(detail), status::notSet) << detail;
+  EXPECT_NEAR(c.posterior("{1.1"), 0.01f, 1e-6f) << "the details' absence no longer counts";
+}
+
 TEST_F(Propagation, AnAbnormalValueMarksItsAncestorsPresent) {
   struct Case {
     float value;
@@ -166,11 +197,13 @@ TEST_F(Propagation, AnAbnormalValueMarksItsAncestorsPresent) {
     EXPECT_EQ(fresh.posterior("3.2.1.1"), k.value);
     EXPECT_EQ(fresh.status("3.2.1.1"), k.value < 0 ? status::unknown : status::value);
   }
-  // A numeric retraction clears the status and leaves the value unknown.
+  // A numeric retraction clears the status and leaves the value unknown; it is no abnormal
+  // value, so its ancestors stay as they were.
   ASSERT_TRUE(c.value("3.2.1.1", 4.2f));
   ASSERT_TRUE(c.queue("3.2.1.1", codevalue::retract));
   EXPECT_EQ(c.status("3.2.1.1"), status::notSet);
   EXPECT_EQ(c.posterior("3.2.1.1"), codevalue::unknown);
+  EXPECT_EQ(c.status("3.2.1"), status::notSet);
 }
 
 TEST_F(Propagation, YesTwiceEvaluatesTheCallersOnce) {
@@ -236,8 +269,22 @@ TEST_F(Propagation, SexExclusionsAndChangeOfSex) {
   EXPECT_EQ(c.status("4.1.1.1"), status::notSet);
   EXPECT_EQ(c.status("1.1.8.2"), status::yes);
   EXPECT_EQ(c.s.caseRecord.sex, kFemale);
+  EXPECT_EQ(c.s.propagation.sexCallers.value, static_cast<float>(kFemale));
   rebuildFindingList(c.s);
   EXPECT_EQ(findEntry(c.s, c.code("5.1.1")), -1);
+}
+
+TEST_F(Propagation, OpeningACaseOnlyMarksTheSexExclusions) {
+  ASSERT_TRUE(c.yes("4.1.1"));
+  ASSERT_TRUE(c.yes("5.1.1"));
+  const float pregnancy = c.posterior("{1.4");
+  markSexExclusions(c.s, kMale);
+  EXPECT_EQ(c.status("4.1.1"), status::notApplicable);
+  EXPECT_EQ(c.status("4.1.1.1"), status::notApplicable);
+  EXPECT_EQ(c.status("5.1.1"), status::yes) << "the other sex's exclusions are left";
+  EXPECT_EQ(c.list().classAt(findEntry(c.s, c.code("4.1.1"))), AnswerClass::Yes) << "the entry stays";
+  EXPECT_EQ(queueCount(c.s), 0);
+  EXPECT_EQ(c.posterior("{1.4"), pregnancy) << "nothing is propagated";
 }
 
 TEST_F(Propagation, DemographicCallersAreEvaluatedOnlyOnceAFrameRises) {
@@ -267,6 +314,30 @@ TEST_F(Propagation, DemographicCallersAreEvaluatedOnlyOnceAFrameRises) {
   EXPECT_LT(c.posterior("{1.2"), withAge70);
   EXPECT_EQ(age.value, 40.0f);
   EXPECT_EQ(c.posterior("1.1.2"), 40.0f);
+}
+
+TEST_F(Propagation, AUserActionSnapshotsTheClosenessBeforeItsEntry) {
+  auto previousTrue = [&](const char* f) { return le::f32(c.s.work.previousProbabilities + c.frame(f) * 8); };
+  auto previousFalse = [&](const char* f) { return le::f32(c.s.work.previousProbabilities + c.frame(f) * 8 + 4); };
+  ASSERT_TRUE(c.no("2.1.2"));
+  const float pneumoniaFalse = c.ctf("{1.2");
+  ASSERT_GT(pneumoniaFalse, 0.0f);
+
+  // Requested with nothing queued, the snapshot waits for the propagation that has work.
+  c.s.propagation.userAction = true;
+  ASSERT_TRUE(propagateFindings(c.s));
+  EXPECT_TRUE(c.s.propagation.userAction);
+
+  const float prostatitisTrue = c.ctt("{1.3");
+  ASSERT_TRUE(c.yes("5.1.1"));
+  EXPECT_FALSE(c.s.propagation.userAction);
+  EXPECT_EQ(previousFalse("{1.2"), pneumoniaFalse);
+  EXPECT_EQ(previousTrue("{1.3"), prostatitisTrue);
+  EXPECT_GT(c.ctt("{1.3"), prostatitisTrue);
+
+  // A propagation without a user action leaves the snapshot as it was.
+  ASSERT_TRUE(c.queue("2.1.1", codevalue::yes));
+  EXPECT_EQ(previousTrue("{1.3"), prostatitisTrue);
 }
 
 TEST_F(Propagation, EscapeCancelsWhileTheCancelWindowIsShown) {
