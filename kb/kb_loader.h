@@ -28,15 +28,16 @@ bool readWholeFile(Session& s, const char* name, std::uint8_t* buffer, std::uint
 // message naming the file and the record and returns false.
 bool validateKnowledgeBase(Session& s);
 
-// The start-up load (the sixteen files, counts, working blocks, keyword dictionary, apriori
-// table, snapshot disk test), then the fixed codes and the preferences. False when loading failed.
+// The start-up load: the sixteen files, counts, working blocks, keyword dictionary, apriori
+// table and snapshot disk test. False when loading failed.
 bool loadEverything(Session& s);
 
 struct StartUpOptions {
   bool skipMainWindow = true;  // a headless run creates no windows
 };
 
-// The start-up sequence without its window steps; true when the program can go on.
+// The start-up sequence without its window steps: the load, then the fixed codes, fonts and
+// preferences; true when the program can go on.
 bool startUp(Session& s, const StartUpOptions& options = {});
 
 }  // namespace zorad
