@@ -316,6 +316,7 @@ PatientDataLine lineText(Session& s, const DisplayLine& line, PatientView view) 
     return out;
   }
   const std::int16_t code = kb.findCode(line.code.bytes, kCodeSize);
+  if (code < 0) return out;  // a level the knowledge base lacks shows no text
   std::string text = longText(s, code);
   if (isHeading(line) && !isNumericHeading(s, line)) {
     out.heading = true;

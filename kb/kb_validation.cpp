@@ -30,7 +30,7 @@ public:
   }
 
   bool run() {
-    return parallelSizes() && callers() && slots() && frames() && relations();
+    return parallelSizes() && order() && callers() && slots() && frames() && relations();
   }
 
 private:
@@ -47,6 +47,20 @@ private:
     if (kb_.itemflag.size < slots * rec::itemflag) return failTable(kbfile::itemflag, kbfile::itemnum);
     if (kb_.itemsens.size < slots * rec::itemsens) return failTable(kbfile::itemsens, kbfile::itemnum);
     if (kb_.itemspec.size < slots * rec::itemspec) return failTable(kbfile::itemspec, kbfile::itemnum);
+    return true;
+  }
+
+  // Every search halves over these tables: out of order, a present code would not be found.
+  bool order() {
+    for (std::int32_t i = 1; i < kb_.codeCount; ++i)
+      if (compareKeyBytes(kb_.codeBytes(static_cast<std::int16_t>(i - 1)), kb_.codeBytes(static_cast<std::int16_t>(i)),
+                          kCodeSize) >= 0)
+        return fail(kbfile::dcode, i, "out of order");
+    for (std::int32_t f = 1; f < kb_.frameCount; ++f)
+      if (compareKeyBytes(kb_.frameKey(static_cast<std::int16_t>(f - 1)), kb_.frameKey(static_cast<std::int16_t>(f)), 3) >= 0)
+        return fail(kbfile::framekey, f, "out of order");
+    for (std::int32_t r = 1; r < kb_.relationKeyCount; ++r)
+      if (kb_.relationKey(r - 1) > kb_.relationKey(r)) return fail(kbfile::dtrelkey, r, "out of order");
     return true;
   }
 
@@ -78,6 +92,8 @@ private:
       if (kind < framekind::bayesian || kind > framekind::value)
         return fail(kbfile::framekey, f, "an unknown frame kind");
       if (!codeIndexOk(kb_.frameCodeIndex(fi))) return fail(kbfile::framekey, f, "a code index beyond dcode.zrd");
+      if (compareKeyBytes(kb_.frameKey(fi), kb_.codeBytes(static_cast<std::int16_t>(kb_.frameCodeIndex(fi))), 3) != 0)
+        return fail(kbfile::framekey, f, "its code is not the frame's own");
       const long first = kb_.frameFirstSlot(fi);
       const long count = kb_.frameItemCount(fi);
       if (first + count > kb_.slotCount) return fail(kbfile::framekey, f, "its item slots lie beyond itemnum.zrd");

@@ -121,6 +121,10 @@ TEST_F(StartUpLoad, RefusesIndexesOutsideTheirTables) {
       {"frame code beyond the code table", "framekey.zrd", 16, {9, 0}, "framekey.zrd, record 0"},
       {"unknown frame kind", "framekey.zrd", 3, {7}, "framekey.zrd, record 0: an unknown frame kind"},
       {"threshold item without its condition", "itemflag.zrd", 0, {3}, "itemnum.zrd, record 0"},
+      {"codes out of order", "dcode.zrd", 6 + 2, {1}, "dcode.zrd, record 1: out of order"},
+      {"frames out of order", "framekey.zrd", 34 + 2, {1}, "framekey.zrd, record 1: out of order"},
+      {"relation keys out of order", "dtrelkey.zrd", 6, {0}, "dtrelkey.zrd, record 1: out of order"},
+      {"a frame naming another frame's code", "framekey.zrd", 34 + 16, {skb::pneumonia, 0}, "framekey.zrd, record 1: its code is not"},
   };
   for (const auto& d : damages) {
     TempDir fresh;

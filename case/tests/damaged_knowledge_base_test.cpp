@@ -1,0 +1,90 @@
+// A knowledge base damaged at random bytes is either refused at load with a message or runs a
+// consultation to the end: no read outside a table, no crash (the sanitizer build checks the
+// reads). Each round damages one file of the compiled sample in a few places.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "case/differential.h"
+#include "case/explanations.h"
+#include "case/finding_phrasing.h"
+#include "inference/propagation.h"
+#include "kb/descriptions.h"
+#include "kb/kb_loader.h"
+#include "kb/kb_reset.h"
+#include "kb/session.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/kb_files.h"
+
+namespace zorad {
+namespace {
+
+namespace fs = std::filesystem;
+
+// More rounds with ZORAD_DAMAGE_ROUNDS, for a longer hunt.
+const int kRounds = std::getenv("ZORAD_DAMAGE_ROUNDS") ? std::atoi(std::getenv("ZORAD_DAMAGE_ROUNDS")) : 240;
+
+const fs::path kSampleFiles = fs::path(ZORAD_BINARY_DIR) / "home" / "ZRDFILES";
+
+// Works a case through everything that reads the tables: answers to a spread of findings,
+// propagation, the differential, both explanations and the patient data.
+void workACase(Session& s, std::mt19937& rng) {
+  ASSERT_TRUE(resetKnowledgeBase(s, true));
+  enterNewCaseDemographics(s, "Damaged", 50, s.kb.maleCode, false);
+  const std::int32_t codes = s.kb.codeCount;
+  for (int k = 0; k < 25 && codes > 0; ++k) {
+    auto c = static_cast<std::int16_t>(rng() % static_cast<unsigned>(codes));
+    if (s.kb.isFrameCode(c)) continue;
+    const bool numeric = s.kb.valueKind(c) == 1;
+    const float value = numeric ? static_cast<float>(rng() % 500) / 10.0f : (rng() % 2 ? codevalue::yes : codevalue::no);
+    recordFinding(s, c, value, numeric ? AnswerClass::Value : (value == codevalue::yes ? AnswerClass::Yes : AnswerClass::No));
+  }
+  propagateFindings(s);
+  refreshDifferential(s);
+  buildDifferentialRows(s, true);
+  for (std::int32_t f = 0; f < s.kb.frameCount; ++f)
+    explainDiseaseRows(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(static_cast<std::int16_t>(f))));
+  std::vector<ExplainLine> lines;
+  for (std::int32_t c = 0; c < codes; c += 7) explainFindingLines(s, static_cast<std::int16_t>(c), lines);
+  patientDataLines(s);
+  replayFindingList(s);
+}
+
+TEST(DamagedKnowledgeBase, IsRefusedOrRunsWithoutFault) {
+  if (!fs::exists(kSampleFiles / "dcode.zrd")) GTEST_SKIP() << "the sample knowledge base is not built";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(kSampleFiles))
+    if (fs::file_size(e.path()) > 0) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+
+  std::mt19937 rng(20261222);
+  int refused = 0, ran = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    test::TempDir home;
+    fs::copy(kSampleFiles, home.path() / "ZRDFILES");
+    const fs::path victim = home.path() / "ZRDFILES" / files[round % files.size()];
+    test::Bytes bytes = test::readBytes(victim);
+    const int hits = 1 + static_cast<int>(rng() % 6);
+    for (int h = 0; h < hits; ++h) bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+    test::writeBytes(victim, bytes);
+
+    test::FakeUi ui;
+    Session s(ui, home.path());
+    SCOPED_TRACE(victim.filename().string() + ", round " + std::to_string(round));
+    if (std::getenv("ZORAD_TRACE_DAMAGE")) std::fprintf(stderr, "round %d %s\n", round, victim.filename().c_str());
+    if (!startUp(s)) {
+      EXPECT_FALSE(ui.messages.empty()) << "a refused load says why";
+      ++refused;
+      continue;
+    }
+    ++ran;
+    workACase(s, rng);
+  }
+  EXPECT_GT(ran, 0);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace zorad
