@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 // More rounds with ZORAD_DAMAGE_ROUNDS, for a longer hunt.
 const int kRounds = std::getenv("ZORAD_DAMAGE_ROUNDS") ? std::atoi(std::getenv("ZORAD_DAMAGE_ROUNDS")) : 240;
 
-const fs::path kSampleFiles = fs::path(ZORAD_BINARY_DIR) / "home" / "ZRDFILES";
+// The compiled sample, or another compiled set named by ZORAD_DAMAGE_FILES (its ZRDFILES folder).
+const fs::path kSampleFiles = std::getenv("ZORAD_DAMAGE_FILES")
+                                  ? fs::path(std::getenv("ZORAD_DAMAGE_FILES"))
+                                  : fs::path(ZORAD_BINARY_DIR) / "home" / "ZRDFILES";
 
 // Works a case through everything that reads the tables: answers to a spread of findings,
 // propagation, the differential, both explanations and the patient data.
