@@ -174,7 +174,10 @@ bool lexLine(std::string_view line, std::vector<Token>& out, std::string& error)
         ++i;
         continue;
       }
-      error = std::string("unexpected character '") + c + "'";
+      // Quote the whole character, not the first byte of its UTF-8 sequence.
+      std::size_t n = 1;
+      while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+      error = "unexpected character '" + std::string(line.substr(i, n)) + "'";
       return false;
     }
   }
