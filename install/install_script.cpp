@@ -23,11 +23,12 @@ std::string sourcePath(const InstallState& state, std::string_view name) {
   return state.sourceDir + "\\" + std::string(name);
 }
 
-// A file copy, asking for the current disk while the source cannot be found.
-bool copyWithRetry(InstallContext& context, const std::string& source, const std::string& directory,
-                   bool replace) {
+// Runs an attempt (0 done, 1 file missing, other failed) again after asking for the current
+// disk while its file cannot be found; a failure waits for a key.
+template <typename Attempt>
+bool retryOnCurrentDisk(InstallContext& context, Attempt attempt) {
   for (;;) {
-    const int result = copyFileInto(context, source, directory, replace);
+    const int result = attempt();
     if (result == 0) return true;
     if (result == 1) {
       if (switchDisks(context, context.state.diskName) == 1) return false;
@@ -38,18 +39,17 @@ bool copyWithRetry(InstallContext& context, const std::string& source, const std
   }
 }
 
+bool copyWithRetry(InstallContext& context, const std::string& source, const std::string& directory,
+                   bool replace) {
+  return retryOnCurrentDisk(context, [&] { return copyFileInto(context, source, directory, replace); });
+}
+
 bool runWithRetry(InstallContext& context, const std::string& program) {
-  for (;;) {
+  return retryOnCurrentDisk(context, [&] {
     const int result = runProg(context, program);
-    drawWorkingBox(context.screen());
-    if (result == 0) return true;
-    if (result == 1) {
-      if (switchDisks(context, context.state.diskName) == 1) return false;
-      continue;
-    }
-    context.console.getKey();
-    return false;
-  }
+    drawWorkingBox(context.screen());  // the run cleared the screen
+    return result;
+  });
 }
 
 std::string lowerCase(std::string text) {
