@@ -32,6 +32,11 @@ struct FileCloser {
 
 void stopMessage(Session& s, const std::string& text) { s.messenger.showUncaptioned(text, MessageIcon::stop); }
 
+// Message 511 for a file that could not be read whole.
+void readErrorMessage(Session& s, const std::string& shown) {
+  s.messenger.showUncaptioned(formatMessage(stringTableText(511).data(), shown.c_str()), MessageIcon::exclamation);
+}
+
 }  // namespace
 
 bool loadKbFile(Session& s, const char* name, KbTable& out) {
@@ -46,7 +51,7 @@ bool loadKbFile(Session& s, const char* name, KbTable& out) {
   FileCloser closer{f};
   long size = fileSize(f);
   if (size < 0) {
-    s.messenger.showUncaptioned(formatMessage(stringTableText(511).data(), shown.c_str()), MessageIcon::exclamation);
+    readErrorMessage(s, shown);
     return false;
   }
   if (static_cast<unsigned long>(size) > kMaxKbFileSize) {
@@ -62,7 +67,7 @@ bool loadKbFile(Session& s, const char* name, KbTable& out) {
   std::size_t got = std::fread(block, 1, static_cast<std::size_t>(size), f);
   if (got != static_cast<std::size_t>(size)) {
     s.registry.disposeBlock(block);
-    s.messenger.showUncaptioned(formatMessage(stringTableText(511).data(), shown.c_str()), MessageIcon::exclamation);
+    readErrorMessage(s, shown);
     return false;
   }
   out.data = block;
@@ -78,8 +83,7 @@ bool reloadKbFile(Session& s, const char* name, KbTable& table, std::uint32_t ex
   long size = fileSize(f);
   if (size < 0 || static_cast<unsigned long>(size) != expected || expected > table.size) return false;
   if (std::fread(table.data, 1, expected, f) != expected) {
-    s.messenger.showUncaptioned(formatMessage(stringTableText(511).data(), InstallPaths::display(path).c_str()),
-                                MessageIcon::exclamation);
+    readErrorMessage(s, InstallPaths::display(path));
     return false;
   }
   return true;
@@ -99,7 +103,7 @@ bool readWholeFile(Session& s, const char* name, std::uint8_t* buffer, std::uint
   // A file larger than the block it is read into would overrun it: refused as a failed read.
   if (size < 0 || static_cast<unsigned long>(size) > capacity ||
       std::fread(buffer, 1, static_cast<std::size_t>(size), f) != static_cast<std::size_t>(size)) {
-    s.messenger.showUncaptioned(formatMessage(stringTableText(511).data(), shown.c_str()), MessageIcon::exclamation);
+    readErrorMessage(s, shown);
     return false;
   }
   return true;
