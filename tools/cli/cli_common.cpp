@@ -1,6 +1,9 @@
 #include "tools/cli/cli_common.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kb/kb_loader.h"
 #include "platform/codepage.h"
@@ -23,42 +26,46 @@ Answer ConsoleUi::question(MessageOwner owner, std::string_view caption, std::st
   return buttons == QuestionButtons::okCancel ? Answer::ok : Answer::yes;
 }
 
-bool Arguments::has(const std::string& flag) const {
-  for (const auto& f : flags)
-    if (f == flag) return true;
-  return false;
+void addHomeOption(CLI::App* command, CommonOptions& options) {
+  command->add_option("--home", options.home, "the installation directory")->type_name("DIR");
 }
 
-bool parseArguments(int argc, char** argv, int first, Arguments& out, std::string& error) {
-  for (int i = first; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--home") {
-      if (i + 1 >= argc) {
-        error = "--home needs a directory";
-        return false;
-      }
-      out.home = argv[++i];
-    } else if (a.rfind("--home=", 0) == 0) {
-      out.home = a.substr(7);
-    } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
-      out.flags.push_back(a);
-    } else {
-      out.positional.push_back(a);
-    }
-  }
-  return true;
+void addJsonOption(CLI::App* command, CommonOptions& options) {
+  command->add_flag("--json", options.json, "print the result as JSON");
 }
 
-std::unique_ptr<LoadedSession> openSession(const Arguments& args, const char* argv0) {
+void addSeedOption(CLI::App* command, CommonOptions& options) {
+  command->add_option("--seed", options.seed, "seed of the random source, to repeat a run")
+      ->type_name("N");
+}
+
+std::unique_ptr<LoadedSession> openSession(const CommonOptions& options, const char* argv0) {
   auto loaded = std::make_unique<LoadedSession>();
-  auto choice = findInstallationDirectory(args.home, currentProgramPath(argv0));
+  auto choice = findInstallationDirectory(options.home, currentProgramPath(argv0));
   loaded->session = std::make_unique<Session>(loaded->ui, choice.directory);
   if (!startUp(*loaded->session)) {
     std::fprintf(stderr, "zorad-cli: the knowledge base in %s could not be loaded\n",
                  choice.directory.string().c_str());
     return nullptr;
   }
+  if (options.seed) loaded->session->random.reseed(*options.seed);
   return loaded;
 }
+
+nlohmann::ordered_json jsonText(std::string_view cp1252) { return cp1252ToUtf8(cp1252); }
+
+nlohmann::ordered_json jsonFloat(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  // The float's shortest decimal form, read back as the double JSON prints with as few digits.
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::strtod(std::string(buffer, end).c_str(), nullptr);
+}
+
+void printJson(const nlohmann::ordered_json& document) {
+  std::printf("%s\n", document.dump(2).c_str());
+}
+
+void printLine(std::string_view cp1252) { std::printf("%s\n", cp1252ToUtf8(cp1252).c_str()); }
 
 }  // namespace zorad::cli

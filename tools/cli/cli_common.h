@@ -1,10 +1,15 @@
-// What every zorad-cli command shares: the --home option, a user-interface port that prints
-// each message on standard error, and the start-up load.
+// What every zorad-cli command shares: the common options (--home, --json, --seed), a
+// user-interface port that prints each message on standard error, the start-up load, and the
+// JSON helpers that turn the knowledge base's code page 1252 texts and floats into JSON.
 #pragma once
 
+#include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kb/session.h"
@@ -26,15 +31,23 @@ public:
   std::vector<std::string> shown;
 };
 
-struct Arguments {
-  std::optional<std::string> home;
-  std::vector<std::string> positional;
-  std::vector<std::string> flags;  // options other than --home, as given ("--json")
-  bool has(const std::string& flag) const;
+// What the whole program knows while a command runs: its own path (the installation directory
+// may be beside it) and the exit code the command's callback leaves.
+struct CliContext {
+  const char* argv0 = "zorad-cli";
+  int exitCode = 0;
 };
 
-// Parses "--home DIR" (or --home=DIR) and the rest; false on a malformed option.
-bool parseArguments(int argc, char** argv, int first, Arguments& out, std::string& error);
+// The options most commands take; each command adds the ones it has.
+struct CommonOptions {
+  std::optional<std::string> home;
+  bool json = false;
+  std::optional<std::uint32_t> seed;
+};
+
+void addHomeOption(CLI::App* command, CommonOptions& options);
+void addJsonOption(CLI::App* command, CommonOptions& options);
+void addSeedOption(CLI::App* command, CommonOptions& options);
 
 // A session on the chosen installation directory, after the start-up load.
 struct LoadedSession {
@@ -42,7 +55,19 @@ struct LoadedSession {
   std::unique_ptr<Session> session;
 };
 
-// Runs the start-up load; null after printing why it failed.
-std::unique_ptr<LoadedSession> openSession(const Arguments& args, const char* argv0);
+// Runs the start-up load; null after printing why it failed. A given seed seeds the session's
+// random source, so that a run can be repeated exactly.
+std::unique_ptr<LoadedSession> openSession(const CommonOptions& options, const char* argv0);
+
+// A code page 1252 text as a JSON string (UTF-8).
+nlohmann::ordered_json jsonText(std::string_view cp1252);
+// A float as the JSON number with the fewest digits that reads back as the same float; null
+// when it is not finite.
+nlohmann::ordered_json jsonFloat(float value);
+// Prints the document with two-space indents and a final newline.
+void printJson(const nlohmann::ordered_json& document);
+
+// A line of code page 1252 text on standard output, as UTF-8.
+void printLine(std::string_view cp1252);
 
 }  // namespace zorad::cli

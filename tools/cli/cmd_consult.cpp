@@ -32,67 +32,19 @@ const char* answerClassName(AnswerClass c) {
   return "?";
 }
 
-std::string jsonString(const std::string& cp1252) {
-  const std::string utf8 = cp1252ToUtf8(cp1252);
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string jsonNumber(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
-void printLine(const std::string& cp1252) { std::printf("%s\n", cp1252ToUtf8(cp1252).c_str()); }
-
 struct LoadedCase {
   std::unique_ptr<LoadedSession> loaded;
   Session* s = nullptr;
 };
 
-// Parses the arguments, loads the knowledge base and enters the case; the exit code on failure.
-int loadCase(int argc, char** argv, const char* command, std::size_t positionals, Arguments& args,
+// Loads the knowledge base and enters the case; the exit code on failure.
+int loadCase(const CommonOptions& options, const char* argv0, const std::string& path, const char* command,
              LoadedCase& out) {
-  std::string error;
-  if (!parseArguments(argc, argv, 2, args, error)) {
-    std::fprintf(stderr, "zorad-cli %s: %s\n", command, error.c_str());
-    return 2;
-  }
-  if (args.positional.size() != positionals) {
-    std::fprintf(stderr, "zorad-cli %s: expected %s\n", command,
-                 positionals == 1 ? "a case file" : "a case file and a code");
-    return 2;
-  }
-  for (const std::string& flag : args.flags)
-    if (flag != "--json" || std::string(command) != "consult") {
-      std::fprintf(stderr, "zorad-cli %s: unknown option %s\n", command, flag.c_str());
-      return 2;
-    }
-  out.loaded = openSession(args, argv[0]);
+  out.loaded = openSession(options, argv0);
   if (!out.loaded) return 1;
   out.s = out.loaded->session.get();
   CaseScript script;
   std::vector<ScriptError> errors;
-  const std::string& path = args.positional[0];
   if (!readCaseScript(*out.s, path, script, errors)) {
     for (const ScriptError& e : errors) {
       if (e.line > 0)
@@ -117,47 +69,51 @@ float rankingProbability(const Session& s, std::int16_t frame) {
   return 0.0f;
 }
 
-void printJsonRows(Session& s, const char* name, const std::vector<DifferentialRow>& rows, bool depth) {
-  std::printf("  \"%s\": [", name);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const DifferentialRow& r = rows[i];
-    std::printf("%s\n    {\"code\": \"%s\", \"name\": %s, \"probability\": %s", i ? "," : "",
-                dottedCode(s.kb.codeBytes(static_cast<std::int16_t>(s.kb.frameCodeIndex(r.frameIndex)))).c_str(), jsonString(frameName(s, r.frameIndex)).c_str(),
-                jsonNumber(rankingProbability(s, r.frameIndex)).c_str());
-    if (depth) std::printf(", \"depth\": %d", r.depth);
-    std::printf(", \"text\": %s}", jsonString(r.text).c_str());
+nlohmann::ordered_json jsonRows(Session& s, const std::vector<DifferentialRow>& rows, bool depth) {
+  auto list = nlohmann::ordered_json::array();
+  for (const DifferentialRow& r : rows) {
+    nlohmann::ordered_json row;
+    row["code"] = dottedCode(s.kb.codeBytes(static_cast<std::int16_t>(s.kb.frameCodeIndex(r.frameIndex))));
+    row["name"] = jsonText(frameName(s, r.frameIndex));
+    row["probability"] = jsonFloat(rankingProbability(s, r.frameIndex));
+    if (depth) row["depth"] = r.depth;
+    row["text"] = jsonText(r.text);
+    list.push_back(std::move(row));
   }
-  std::printf("%s],\n", rows.empty() ? "" : "\n  ");
+  return list;
 }
 
-void printJson(Session& s, const DifferentialRows& rows, const std::vector<PatientDataLine>& lines) {
+void printConsultJson(Session& s, const DifferentialRows& rows, const std::vector<PatientDataLine>& lines) {
   const KnowledgeBase& kb = s.kb;
-  std::printf("{\n");
-  printJsonRows(s, "diseases", rows.diseases, false);
-  printJsonRows(s, "tree", rows.tree, true);
-  printJsonRows(s, "intermediate", rows.intermediate, false);
-  std::printf("  \"frames\": [");
+  nlohmann::ordered_json doc;
+  doc["diseases"] = jsonRows(s, rows.diseases, false);
+  doc["tree"] = jsonRows(s, rows.tree, true);
+  doc["intermediate"] = jsonRows(s, rows.intermediate, false);
+  auto frames = nlohmann::ordered_json::array();
   for (std::int16_t f = 0; f < kb.frameCount; ++f) {
     const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
-    std::printf("%s\n    {\"code\": \"%s\", \"kind\": %d, \"codeValue\": %s, \"closenessToTrue\": %s, "
-                "\"closenessToFalse\": %s}",
-                f ? "," : "", dottedCode(kb.codeBytes(code)).c_str(), kb.frameKind(f), jsonNumber(kb.codeValue(code)).c_str(),
-                jsonNumber(kb.closenessToTrue(f)).c_str(), jsonNumber(kb.closenessToFalse(f)).c_str());
+    frames.push_back({{"code", dottedCode(kb.codeBytes(code))},
+                      {"kind", kb.frameKind(f)},
+                      {"codeValue", jsonFloat(kb.codeValue(code))},
+                      {"closenessToTrue", jsonFloat(kb.closenessToTrue(f))},
+                      {"closenessToFalse", jsonFloat(kb.closenessToFalse(f))}});
   }
-  std::printf("%s],\n", kb.frameCount ? "\n  " : "");
+  doc["frames"] = std::move(frames);
+  auto findings = nlohmann::ordered_json::array();
   const FindingList& list = caseFindings(s);
-  std::printf("  \"findings\": [");
   for (int i = 0; i < list.count; ++i) {
     const FindingEntry e = list.at(i);
-    std::printf("%s\n    {\"code\": \"%s\", \"name\": %s, \"value\": %s, \"answerClass\": \"%s\", \"valueText\": %s}",
-                i ? "," : "", dottedCode(kb.codeBytes(e.codeIndex)).c_str(),
-                jsonString(findingName(s, e.codeIndex)).c_str(), jsonNumber(e.value).c_str(),
-                answerClassName(e.cls()), jsonString(e.valueText).c_str());
+    findings.push_back({{"code", dottedCode(kb.codeBytes(e.codeIndex))},
+                        {"name", jsonText(findingName(s, e.codeIndex))},
+                        {"value", jsonFloat(e.value)},
+                        {"answerClass", answerClassName(e.cls())},
+                        {"valueText", jsonText(e.valueText)}});
   }
-  std::printf("%s],\n", list.count ? "\n  " : "");
-  std::printf("  \"patientData\": [");
-  for (std::size_t i = 0; i < lines.size(); ++i) std::printf("%s\n    %s", i ? "," : "", jsonString(lines[i].text).c_str());
-  std::printf("%s]\n}\n", lines.empty() ? "" : "\n  ");
+  doc["findings"] = std::move(findings);
+  auto data = nlohmann::ordered_json::array();
+  for (const PatientDataLine& l : lines) data.push_back(jsonText(l.text));
+  doc["patientData"] = std::move(data);
+  printJson(doc);
 }
 
 void printText(Session& s, const DifferentialRows& rows, const std::vector<PatientDataLine>& lines) {
@@ -175,38 +131,36 @@ void printText(Session& s, const DifferentialRows& rows, const std::vector<Patie
   for (const PatientDataLine& l : lines) printLine(l.text);
 }
 
-}  // namespace
 
-int runConsult(int argc, char** argv) {
-  Arguments args;
+int runConsult(const CommonOptions& options, const char* argv0, const std::string& path) {
   LoadedCase c;
-  if (int rc = loadCase(argc, argv, "consult", 1, args, c)) return rc;
+  if (int rc = loadCase(options, argv0, path, "consult", c)) return rc;
   Session& s = *c.s;
   // The rows read as the differential window's; the patient data as the patient-data window's.
   const std::vector<PatientDataLine> lines = patientDataLines(s);
   showDifferential(s);
   const DifferentialRows& rows = s.differential.rows;
-  if (args.has("--json"))
-    printJson(s, rows, lines);
+  if (options.json)
+    printConsultJson(s, rows, lines);
   else
     printText(s, rows, lines);
   return 0;
 }
 
-int runExplainFinding(int argc, char** argv) {
-  Arguments args;
+int runExplainFinding(const CommonOptions& options, const char* argv0, const std::string& path,
+                      const std::string& written) {
   LoadedCase c;
-  if (int rc = loadCase(argc, argv, "explain-finding", 2, args, c)) return rc;
+  if (int rc = loadCase(options, argv0, path, "explain-finding", c)) return rc;
   Session& s = *c.s;
   std::string error;
-  const std::int16_t code = resolveCode(s, args.positional[1], error);
+  const std::int16_t code = resolveCode(s, written, error);
   if (code < 0) {
     std::fprintf(stderr, "zorad-cli explain-finding: %s\n", cp1252ToUtf8(error).c_str());
     return 1;
   }
   const std::uint8_t* bytes = s.kb.codeBytes(code);
   if (bytes[0] == 0 || bytes[2] == 0 || s.kb.isFrameCode(code)) {
-    std::fprintf(stderr, "zorad-cli explain-finding: %s does not name a finding\n", args.positional[1].c_str());
+    std::fprintf(stderr, "zorad-cli explain-finding: %s does not name a finding\n", written.c_str());
     return 1;
   }
   std::vector<ExplainLine> rows;
@@ -219,24 +173,61 @@ int runExplainFinding(int argc, char** argv) {
   return 0;
 }
 
-int runExplainDisease(int argc, char** argv) {
-  Arguments args;
+int runExplainDisease(const CommonOptions& options, const char* argv0, const std::string& path,
+                      const std::string& written) {
   LoadedCase c;
-  if (int rc = loadCase(argc, argv, "explain-disease", 2, args, c)) return rc;
+  if (int rc = loadCase(options, argv0, path, "explain-disease", c)) return rc;
   Session& s = *c.s;
   std::string error;
-  const std::int16_t code = resolveCode(s, args.positional[1], error);
+  const std::int16_t code = resolveCode(s, written, error);
   if (code < 0) {
     std::fprintf(stderr, "zorad-cli explain-disease: %s\n", cp1252ToUtf8(error).c_str());
     return 1;
   }
   if (!s.kb.isFrameCode(code) || s.kb.frameOfCode(code) < 0) {
-    std::fprintf(stderr, "zorad-cli explain-disease: %s does not name a frame\n", args.positional[1].c_str());
+    std::fprintf(stderr, "zorad-cli explain-disease: %s does not name a frame\n", written.c_str());
     return 1;
   }
   printLine(explainDiseaseCaption(s, code));
   for (const WhyRow& r : explainDiseaseRows(s, code)) printLine(r.text);
   return 0;
+}
+
+struct ConsultArguments {
+  CommonOptions options;
+  std::string caseFile;
+  std::string code;
+};
+
+}  // namespace
+
+void addConsultCommands(CLI::App& app, CliContext& context) {
+  auto consult = std::make_shared<ConsultArguments>();
+  CLI::App* command = app.add_subcommand("consult", "enter a case file and print the differential and the patient data");
+  addHomeOption(command, consult->options);
+  addJsonOption(command, consult->options);
+  command->add_option("CASE", consult->caseFile, "the case file")->required();
+  command->callback([consult, &context] {
+    context.exitCode = runConsult(consult->options, context.argv0, consult->caseFile);
+  });
+
+  auto finding = std::make_shared<ConsultArguments>();
+  command = app.add_subcommand("explain-finding", "enter a case file and print which diseases could explain a finding");
+  addHomeOption(command, finding->options);
+  command->add_option("CASE", finding->caseFile, "the case file")->required();
+  command->add_option("CODE", finding->code, "the finding, dotted or as its quoted text")->required();
+  command->callback([finding, &context] {
+    context.exitCode = runExplainFinding(finding->options, context.argv0, finding->caseFile, finding->code);
+  });
+
+  auto disease = std::make_shared<ConsultArguments>();
+  command = app.add_subcommand("explain-disease", "enter a case file and print the evidence for a frame");
+  addHomeOption(command, disease->options);
+  command->add_option("CASE", disease->caseFile, "the case file")->required();
+  command->add_option("CODE", disease->code, "the frame, dotted or as its quoted text")->required();
+  command->callback([disease, &context] {
+    context.exitCode = runExplainDisease(disease->options, context.argv0, disease->caseFile, disease->code);
+  });
 }
 
 }  // namespace zorad::cli

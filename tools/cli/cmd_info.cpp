@@ -1,19 +1,15 @@
+// zorad-cli info: the start-up load, then the counts of the knowledge base and its fixed codes.
 #include <cstdio>
-#include <string>
+#include <memory>
 
-#include "tools/cli/cli_common.h"
 #include "tools/cli/commands.h"
 
 namespace zorad::cli {
 
-int runInfo(int argc, char** argv) {
-  Arguments args;
-  std::string error;
-  if (!parseArguments(argc, argv, 2, args, error)) {
-    std::fprintf(stderr, "zorad-cli info: %s\n", error.c_str());
-    return 2;
-  }
-  auto loaded = openSession(args, argv[0]);
+namespace {
+
+int runInfo(const CommonOptions& options, const char* argv0) {
+  auto loaded = openSession(options, argv0);
   if (!loaded) return 1;
   const Session& s = *loaded->session;
   const KnowledgeBase& kb = s.kb;
@@ -29,6 +25,15 @@ int runInfo(int argc, char** argv) {
   std::printf("maleCode: %d\n", kb.maleCode);
   std::printf("femaleCode: %d\n", kb.femaleCode);
   return 0;
+}
+
+}  // namespace
+
+void addInfoCommand(CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<CommonOptions>();
+  CLI::App* command = app.add_subcommand("info", "load the knowledge base and print its counts");
+  addHomeOption(command, *options);
+  command->callback([options, &context] { context.exitCode = runInfo(*options, context.argv0); });
 }
 
 }  // namespace zorad::cli

@@ -1,11 +1,14 @@
-// The zorad-cli commands; each takes the arguments after its name.
+// The zorad-cli commands: each adds its subcommand, with its options and its callback, to the
+// program. A callback leaves its exit code in the context.
 #pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "tools/cli/cli_common.h"
 
 namespace zorad::cli {
 
-int runInfo(int argc, char** argv);
-int runConsult(int argc, char** argv);
-int runExplainFinding(int argc, char** argv);
-int runExplainDisease(int argc, char** argv);
+void addInfoCommand(CLI::App& app, CliContext& context);
+void addConsultCommands(CLI::App& app, CliContext& context);  // consult, explain-finding, explain-disease
 
 }  // namespace zorad::cli

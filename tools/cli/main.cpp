@@ -1,36 +1,33 @@
 // zorad-cli: the program's operations without windows, for scripts, tests and knowledge-base
 // authors.
-#include <cstdio>
-#include <cstring>
+#include <CLI/CLI.hpp>
 
 #include "tools/cli/commands.h"
 
-namespace {
-
-struct Command {
-  const char* name;
-  int (*run)(int, char**);
-  const char* usage;
-};
-
-const Command kCommands[] = {
-    {"info", zorad::cli::runInfo, "info [--home DIR]"},
-    {"consult", zorad::cli::runConsult, "consult [--home DIR] [--json] CASE"},
-    {"explain-finding", zorad::cli::runExplainFinding, "explain-finding [--home DIR] CASE CODE"},
-    {"explain-disease", zorad::cli::runExplainDisease, "explain-disease [--home DIR] CASE CODE"},
-};
-
-int usage() {
-  std::fprintf(stderr, "usage: zorad-cli COMMAND ...\n");
-  for (const auto& c : kCommands) std::fprintf(stderr, "  zorad-cli %s\n", c.usage);
-  return 2;
-}
-
-}  // namespace
+#ifndef ZORAD_VERSION
+#define ZORAD_VERSION "unknown"
+#endif
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  for (const auto& c : kCommands)
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
-  return usage();
+  zorad::cli::CliContext context;
+  if (argc > 0) context.argv0 = argv[0];
+  CLI::App app{"Zorad, the diagnostic program's operations without windows", "zorad-cli"};
+  app.set_version_flag("--version", "zorad-cli " ZORAD_VERSION);
+  app.require_subcommand(1);
+  zorad::cli::addInfoCommand(app, context);
+  zorad::cli::addConsultCommands(app, context);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // A malformed command line is a usage error, as it always was.
+    app.exit(e);
+    return 2;
+  }
+  return context.exitCode;
 }

@@ -1,6 +1,9 @@
 // zorad-cli consult, explain-finding and explain-disease run on the sample knowledge base of
 // the build: the rows they print, the JSON form, and a bad case file refused with its line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,17 +94,44 @@ TEST_F(ConsultCommand, PrintsTheDifferentialAndThePatientData) {
 TEST_F(ConsultCommand, JsonListsRowsEveryFrameAndTheFindings) {
   const Output r = run("consult --json " + home() + caseFile(kInfarction));
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* key : {"\"diseases\"", "\"tree\"", "\"intermediate\"", "\"frames\"", "\"findings\""})
-    EXPECT_NE(r.out.find(key), std::string::npos) << key;
-  EXPECT_NE(r.out.find("\"name\": \"acute myocardial infarction\", \"probability\": 0.9"), std::string::npos);
-  EXPECT_NE(r.out.find("\"diseases\": [\n    {\"code\": \"123."), std::string::npos) << "frames read 123.x.y";
-  EXPECT_NE(r.out.find("\"depth\": 0"), std::string::npos);
-  EXPECT_NE(r.out.find("\"closenessToFalse\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"name\": \"cardiac troponin troponin I, ng/mL === (0-0.04) \", \"value\": 2.5"),
-            std::string::npos);
-  EXPECT_NE(r.out.find("\"answerClass\": \"Value\", \"valueText\": \"2.5\""), std::string::npos);
+  const auto doc = nlohmann::json::parse(r.out);
+  for (const char* key : {"diseases", "tree", "intermediate", "frames", "findings", "patientData"})
+    EXPECT_TRUE(doc.contains(key)) << key;
+  ASSERT_FALSE(doc["diseases"].empty());
+  const auto& first = doc["diseases"][0];
+  EXPECT_EQ(first["name"], "acute myocardial infarction");
+  EXPECT_GT(first["probability"].get<double>(), 0.9);
+  EXPECT_EQ(first["code"].get<std::string>().rfind("123.", 0), 0u) << "frames read 123.x.y";
+  EXPECT_EQ(doc["tree"][0]["depth"], 0);
+  bool troponin = false, valueFrame = false;
+  for (const auto& f : doc["findings"])
+    if (f["name"] == "cardiac troponin troponin I, ng/mL === (0-0.04) ") {
+      troponin = true;
+      EXPECT_EQ(f["value"], 2.5);
+      EXPECT_EQ(f["answerClass"], "Value");
+      EXPECT_EQ(f["valueText"], "2.5");
+    }
+  EXPECT_TRUE(troponin);
   // Every frame is listed, listed in the differential or not, value frames too.
-  EXPECT_NE(r.out.find("\", \"kind\": 3, \"codeValue\": "), std::string::npos);
+  for (const auto& f : doc["frames"]) {
+    EXPECT_TRUE(f.contains("closenessToFalse"));
+    if (f["kind"] == 3) valueFrame = true;
+  }
+  EXPECT_TRUE(valueFrame);
+}
+
+TEST_F(ConsultCommand, CommandLineErrorsAreUsageErrors) {
+  for (const char* arguments : {"", "frobnicate", "consult", "consult --bogus x.txt", "explain-finding x.txt"}) {
+    const Output r = run(std::string(arguments));
+    EXPECT_EQ(WEXITSTATUS(r.status), 2) << arguments;
+    EXPECT_TRUE(r.out.empty()) << arguments;
+  }
+  const Output help = run("consult --help");
+  EXPECT_EQ(WEXITSTATUS(help.status), 0);
+  EXPECT_NE(help.out.find("--json"), std::string::npos);
+  const Output version = run("--version");
+  EXPECT_EQ(WEXITSTATUS(version.status), 0);
+  EXPECT_NE(version.out.find("zorad-cli"), std::string::npos);
 }
 
 TEST_F(ConsultCommand, ABadLineStopsEverythingWithItsNumber) {
