@@ -17,6 +17,7 @@
 #include "kb/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 
 namespace zorad {
 namespace {
@@ -29,7 +30,7 @@ const int kRounds = std::getenv("ZORAD_DAMAGE_ROUNDS") ? std::atoi(std::getenv("
 // The compiled sample, or another compiled set named by ZORAD_DAMAGE_FILES (its ZRDFILES folder).
 const fs::path kSampleFiles = std::getenv("ZORAD_DAMAGE_FILES")
                                   ? fs::path(std::getenv("ZORAD_DAMAGE_FILES"))
-                                  : fs::path(ZORAD_BINARY_DIR) / "home" / "ZRDFILES";
+                                  : test::sampleKbHome() / "ZRDFILES";
 
 // Works a case through everything that reads the tables: answers to a spread of findings,
 // propagation, the differential, both explanations and the patient data.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ protected:
     // The build's own folders when the environment does not name them.
     const char* bin = std::getenv("ZORAD_BIN");
     if (!bin) bin = ZORAD_BINARY_DIR "/bin";
-    const char* home = std::getenv("ZORAD_TEST_HOME");
-    if (!home) home = ZORAD_BINARY_DIR "/home";
-    if (!bin || !home || !std::filesystem::exists(std::filesystem::path(home) / "ZRDFILES" / "dcode.zrd"))
+    const char* named = std::getenv("ZORAD_TEST_HOME");
+    const std::filesystem::path home = named ? std::filesystem::path(named) : zorad::test::sampleKbHome();
+    if (!bin || !std::filesystem::exists(home / "ZRDFILES" / "dcode.zrd"))
       GTEST_SKIP() << "the sample knowledge base is not built";
     cli_ = std::filesystem::path(bin) / "zorad-cli";
     home_ = home;

@@ -14,6 +14,7 @@
 #include "lexicon/keyword_dictionary.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 #include "tools/kbc/kb_install.h"
 #include "tools/kbc/tests/kbc_test_support.h"
 
@@ -206,13 +207,13 @@ TEST_F(BuildAndLoad, InstallationFoldersAndTheEmptyAprioriTable) {
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "APRITABL" / "TABLE000.APR"), 40u);
 }
 
-// The sample knowledge base of kbsource/.
+// The sample knowledge base of the tests.
 class SampleKnowledgeBase : public BuildAndLoad {
 protected:
   void SetUp() override {
     KbSource src;
     Diagnostics diags;
-    parseSourcePath(std::filesystem::path(ZORAD_SOURCE_DIR) / "kbsource", src, diags);
+    parseSourcePath(zorad::test::sampleKbSource(), src, diags);
     CompiledKb kb;
     ASSERT_TRUE(diags.empty() && compileKnowledgeBase(src, kb, diags)) << diags.text();
     ASSERT_TRUE(load(kb));

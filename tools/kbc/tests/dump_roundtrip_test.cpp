@@ -5,6 +5,7 @@
 
 #include "kb/le_bytes.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 #include "tools/kbc/kb_dump.h"
 #include "tools/kbc/kb_synth.h"
 #include "tools/kbc/tests/kbc_test_support.h"
@@ -43,7 +44,7 @@ KbSource parsed(const std::string& text) {
 TEST(DumpRoundTrip, SampleKnowledgeBase) {
   KbSource src;
   Diagnostics diags;
-  ASSERT_TRUE(parseSourcePath(std::filesystem::path(ZORAD_SOURCE_DIR) / "kbsource", src, diags)) << diags.text();
+  ASSERT_TRUE(parseSourcePath(zorad::test::sampleKbSource(), src, diags)) << diags.text();
   const std::string dump = roundTrip(src);
   // Every rule of the sample prints through the program's printer, none falls back to bytes.
   EXPECT_EQ(dump.find("pcode"), std::string::npos);
