@@ -7,7 +7,7 @@
 
 #include "inference/frame_evaluation.h"
 #include "inference/frame_logic.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/kb_fixture.h"
 
 namespace {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "case/case_record.h"
 #include "inference/propagation.h"
 #include "kb/kb_loader.h"
-#include "kb/kb_reset.h"
-#include "kb/session.h"
+#include "case/kb_reset.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

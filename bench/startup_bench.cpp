@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/startup.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

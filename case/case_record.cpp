@@ -5,146 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "case/differential.h"
 #include "inference/propagation.h"
-#include "kb/kb_reset.h"
+#include "case/kb_reset.h"
 #include "kb/le_bytes.h"
 #include "kb/format.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "case/case_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
-// --- FindingEntry ---
-
-void FindingEntry::setValueText(const std::string& text) {
-  std::memset(valueText, 0, sizeof valueText);
-  std::memcpy(valueText, text.data(), std::min<std::size_t>(text.size(), kValueTextBytes - 1));
-}
-
-FindingEntry FindingEntry::read(const std::uint8_t* b) {
-  FindingEntry e;
-  e.codeIndex = le::s16(b);
-  e.value = le::f32(b + 2);
-  e.entryFlag = b[6];
-  e.answerClass = b[7];
-  std::memcpy(e.valueText, b + 8, kValueTextBytes);
-  e.scoreCategory = b[18];
-  e.scoreValue = b[19];
-  return e;
-}
-
-void FindingEntry::write(std::uint8_t* b) const {
-  le::putS16(b, codeIndex);
-  le::putF32(b + 2, value);
-  b[6] = entryFlag;
-  b[7] = answerClass;
-  std::memcpy(b + 8, valueText, kValueTextBytes);
-  b[18] = scoreCategory;
-  b[19] = scoreValue;
-}
-
-// --- FindingList ---
-
-bool FindingList::append(const FindingEntry& e) {
-  if (!block || count >= kCapacity || count < 0) return false;
-  put(count, e);
-  ++count;
-  return true;
-}
-
-std::int16_t FindingList::codeIndexAt(int i) const { return le::s16(block + i * FindingEntry::kSize); }
-
 // --- the case record ---
 
-FindingList& caseFindings(Session& s) {
-  CaseRecord& r = s.caseRecord;
-  if (!r.findings.block) r.findings.block = s.work.findingList;
-  if (!r.setAsideFindings.block) r.setAsideFindings.block = s.work.setAsideFindings;
-  return r.findings;
-}
-
-void clearCaseRecord(Session& s) {
-  CaseRecord& r = s.caseRecord;
-  caseFindings(s).clear();
-  r.setAsideFindings.clear();
-  r.testCharge = 0.0f;
-  std::memset(r.selectedHypothesis, 0, sizeof r.selectedHypothesis);
-  r.chiefComplaintText.clear();
-}
-
-bool resetCase(Session& s, bool clearFindings) { return resetKnowledgeBase(s, clearFindings); }
-
-AnswerClass answerClassForValue(float value, bool numeric) {
-  if (numeric) return AnswerClass::Value;
-  if (value == 5.0f) return AnswerClass::Yes;
-  if (value == -1.0f) return AnswerClass::Unknown;
-  return AnswerClass::No;
-}
-
-int findEntry(Session& s, std::int16_t codeIndex) {
-  const FindingList& l = caseFindings(s);
-  if (!l.usable()) return -1;
-  for (int i = 0; i < l.count; ++i)
-    if (l.codeIndexAt(i) == codeIndex) return i;
-  return -1;
-}
-
-bool markRemoved(Session& s, std::int16_t codeIndex) {
-  const int i = findEntry(s, codeIndex);
-  if (i < 0) return false;
-  caseFindings(s).setClassAt(i, AnswerClass::Removed);
-  return true;
-}
-
-int markRemovedByCode(Session& s, const std::uint8_t* code) {
-  FindingList& l = caseFindings(s);
-  if (!l.usable()) return 0;
-  int marked = 0;
-  for (int i = 0; i < l.count; ++i) {
-    if (std::memcmp(s.kb.codeBytes(l.codeIndexAt(i)), code, kCodeSize) == 0) {
-      l.setClassAt(i, AnswerClass::Removed);
-      ++marked;
-    }
-  }
-  return marked;
-}
-
-bool hasAnsweredSibling(Session& s, std::int16_t codeIndex) {
-  const FindingList& l = caseFindings(s);
-  if (!l.usable()) return false;
-  const std::uint8_t* code = s.kb.codeBytes(codeIndex);
-  for (int i = 0; i < l.count; ++i) {
-    const std::uint8_t* other = s.kb.codeBytes(l.codeIndexAt(i));
-    if (other[0] == code[0] && other[1] == code[1] && l.classAt(i) != AnswerClass::Unknown) return true;
-  }
-  return false;
-}
-
-void rebuildFindingList(Session& s) {
-  FindingList& l = caseFindings(s);
-  if (!l.usable()) return;
-  const KnowledgeBase& kb = s.kb;
-  std::vector<FindingEntry> kept;
-  kept.reserve(static_cast<std::size_t>(std::max<int>(l.count, 0)));
-  for (int i = 0; i < l.count; ++i) {
-    FindingEntry e = l.at(i);
-    if (e.cls() == AnswerClass::Removed) continue;
-    if (!s.caseRecord.minimalDifferentialActive && !kb.isFrameCode(e.codeIndex)) {
-      switch (kb.codeStatus(e.codeIndex)) {
-        case status::value: e.value = kb.codeValue(e.codeIndex); break;
-        case status::yes: e.value = codevalue::yes, e.setClass(AnswerClass::Yes); break;
-        case status::no: e.value = codevalue::no, e.setClass(AnswerClass::No); break;
-        case status::unknown: e.value = codevalue::unknown, e.setClass(AnswerClass::Unknown); break;
-        default: break;
-      }
-    }
-    kept.push_back(e);
-  }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const FindingEntry& a, const FindingEntry& b) { return a.codeIndex < b.codeIndex; });
-  l.count = static_cast<std::int16_t>(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) l.put(static_cast<int>(i), kept[i]);
-}
+bool resetCase(CaseContext& s, bool clearFindings) { return resetKnowledgeBase(s, clearFindings); }
 
 std::int16_t ageFromText(const std::string& text) {
   // The field holds at most 8 characters; an age beyond the 16-bit range is kept at its largest
@@ -160,7 +33,7 @@ std::int16_t ageFromText(const std::string& text) {
 
 namespace {
 
-void reportMissing(Session& s, std::initializer_list<std::uint8_t> levels) {
+void reportMissing(CaseContext& s, std::initializer_list<std::uint8_t> levels) {
   std::uint8_t entry[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int i = 0;
   for (std::uint8_t b : levels) entry[i++] = b;
@@ -169,7 +42,7 @@ void reportMissing(Session& s, std::initializer_list<std::uint8_t> levels) {
 
 }  // namespace
 
-void setDemographicFindings(Session& s) {
+void setDemographicFindings(CaseContext& s) {
   KnowledgeBase& kb = s.kb;
   const CaseRecord& r = s.caseRecord;
   if (kb.ageCode >= 0) {
@@ -192,7 +65,7 @@ void setDemographicFindings(Session& s) {
     reportMissing(s, {1, 1, 8, 2});
 }
 
-void enterNewCaseDemographics(Session& s, const std::string& name, std::int16_t age,
+void enterNewCaseDemographics(CaseContext& s, const std::string& name, std::int16_t age,
                               std::int16_t sex, bool critique) {
   CaseRecord& r = s.caseRecord;
   r.patientName = name.substr(0, CaseRecord::kNameLength);
@@ -204,12 +77,12 @@ void enterNewCaseDemographics(Session& s, const std::string& name, std::int16_t 
   buildDemographicLists(s);
 }
 
-void changeSex(Session& s, std::int16_t newSex) {
+void changeSex(CaseContext& s, std::int16_t newSex) {
   applySexRelations(s, newSex);
   s.caseRecord.sex = newSex;
 }
 
-void changeDemographics(Session& s, const std::string& name, std::int16_t age, std::int16_t sex) {
+void changeDemographics(CaseContext& s, const std::string& name, std::int16_t age, std::int16_t sex) {
   CaseRecord& r = s.caseRecord;
   const bool ageChanged = age != r.age;
   const bool sexChanged = sex != r.sex;
@@ -233,25 +106,14 @@ void changeDemographics(Session& s, const std::string& name, std::int16_t age, s
 
 namespace zorad {
 
-void refreshValueTexts(Session& s, int start) {
-  FindingList& l = caseFindings(s);
-  if (!l.usable()) return;
-  const KnowledgeBase& kb = s.kb;
-  for (int i = std::max(start, 0); i < start + 5 && i < l.count; ++i) {
-    FindingEntry e = l.at(i);
-    if (e.codeIndex < 0 || e.codeIndex >= kb.codeCount || kb.valueKind(e.codeIndex) != 1) continue;
-    if (e.value < 0.0f) {
-      e.setValueText("UNKN");
-    } else {
-      float drawn = 0, width = 0;
-      const int code = parseValueRange(s, e.codeIndex, drawn, width, false, s.caseRecord.simulation);
-      const bool duration = code == valuerange::kDuration;
-      const int decimals = duration ? 0 : code < 0 ? 8 : code;
-      e.setValueText(formatSignificant(e.value, decimals));
-      if (duration) e.value = std::trunc(e.value);
-    }
-    l.put(i, e);
+bool replayFindingListWithCursor(CaseContext& s) {
+  bool done;
+  {
+    WaitCursor wait(s.messenger);
+    done = replayFindingList(s);
   }
+  refreshDifferential(s);
+  return done;
 }
 
 }  // namespace zorad

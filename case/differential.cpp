@@ -9,8 +9,8 @@
 #include "kb/descriptions.h"
 #include "kb/format.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "case/case_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
@@ -32,7 +32,7 @@ bool isNested(const KnowledgeBase& kb, std::int16_t f) {
 bool isAgeOrSex(const std::uint8_t* code) { return code[0] == 1 && code[1] == 1; }
 
 // At least one answered item speaks for the frame.
-bool supportedForRanking(Session& s, std::int16_t f) {
+bool supportedForRanking(CaseContext& s, std::int16_t f) {
   const KnowledgeBase& kb = s.kb;
   const std::int32_t first = kb.frameFirstSlot(f);
   const std::uint8_t kind = kb.frameKind(f);
@@ -89,10 +89,10 @@ void fillRanked(std::uint8_t* block, int capacity, std::vector<RankEntry>& entri
   // Entries the blocks have no room for cannot occur: their sizes were counted from the frames.
 }
 
-float previousTrue(const Session& s, std::int16_t f) {
+float previousTrue(const CaseContext& s, std::int16_t f) {
   return s.work.previousProbabilities ? le::f32(s.work.previousProbabilities + f * 8) : 0.0f;
 }
-float previousFalse(const Session& s, std::int16_t f) {
+float previousFalse(const CaseContext& s, std::int16_t f) {
   return s.work.previousProbabilities ? le::f32(s.work.previousProbabilities + f * 8 + 4) : 0.0f;
 }
 
@@ -113,7 +113,7 @@ std::string percentField(float probability, char open, char close) {
   return std::string(1, open) + digits + "%" + std::string(1, close);
 }
 
-std::string statusText(Session& s, std::int16_t f, float ctt, float ctf) {
+std::string statusText(CaseContext& s, std::int16_t f, float ctt, float ctf) {
   const KnowledgeBase& kb = s.kb;
   switch (kb.frameKind(f)) {
     case framekind::boolean:
@@ -145,7 +145,7 @@ std::string previousForm(std::string text) {
   return text.substr(0, 5) + " ";
 }
 
-std::string diseaseRowText(Session& s, std::int16_t f, float probability, bool showChanges) {
+std::string diseaseRowText(CaseContext& s, std::int16_t f, float probability, bool showChanges) {
   const KnowledgeBase& kb = s.kb;
   std::string text = formatPercent(probability);
   if (showChanges && changeApplies(kb, f)) {
@@ -156,7 +156,7 @@ std::string diseaseRowText(Session& s, std::int16_t f, float probability, bool s
   return text + frameName(s, f);
 }
 
-std::string treeRowText(Session& s, std::int16_t f, int depth, bool showChanges) {
+std::string treeRowText(CaseContext& s, std::int16_t f, int depth, bool showChanges) {
   const bool change = showChanges && changeApplies(s.kb, f);
   std::string text(static_cast<std::size_t>(depth) * 6 + (change ? 12 : 4), ' ');
   text += formatStatus(s, f);
@@ -178,7 +178,7 @@ bool heldBackBy(const KnowledgeBase& kb, std::int16_t likely, std::int16_t candi
   return false;
 }
 
-void addSupportingFrames(Session& s, std::int16_t parent, int depth, bool showChanges,
+void addSupportingFrames(CaseContext& s, std::int16_t parent, int depth, bool showChanges,
                          std::vector<DifferentialRow>& rows) {
   if (depth > kMaxTreeDepth) return;
   const KnowledgeBase& kb = s.kb;
@@ -224,16 +224,16 @@ void RankEntry::write(std::uint8_t* b) const {
   b[7] = valid;
 }
 
-int frameListCount(const Session& s) { return s.work.frameList ? s.work.topLevelFrameCount : 0; }
-RankEntry frameListEntry(const Session& s, int i) {
+int frameListCount(const CaseContext& s) { return s.work.frameList ? s.work.topLevelFrameCount : 0; }
+RankEntry frameListEntry(const CaseContext& s, int i) {
   return RankEntry::read(s.work.frameList + i * RankEntry::kSize);
 }
-int intFrameListCount(const Session& s) { return s.work.intFrameList ? s.work.intermediateFrameCount : 0; }
-RankEntry intFrameListEntry(const Session& s, int i) {
+int intFrameListCount(const CaseContext& s) { return s.work.intFrameList ? s.work.intermediateFrameCount : 0; }
+RankEntry intFrameListEntry(const CaseContext& s, int i) {
   return RankEntry::read(s.work.intFrameList + i * RankEntry::kSize);
 }
 
-void rankFrames(Session& s) {
+void rankFrames(CaseContext& s) {
   const KnowledgeBase& kb = s.kb;
   std::vector<RankEntry> diseases, intermediate;
   for (std::int32_t i = 0; i < kb.frameCount; ++i) {
@@ -255,21 +255,21 @@ void rankFrames(Session& s) {
 std::string formatPercent(float probability) { return percentField(probability, ' ', ' '); }
 std::string formatPreviousPercent(float probability) { return percentField(probability, '(', ')'); }
 
-std::string formatStatus(Session& s, std::int16_t f) {
+std::string formatStatus(CaseContext& s, std::int16_t f) {
   return statusText(s, f, s.kb.closenessToTrue(f), s.kb.closenessToFalse(f));
 }
 
-std::string formatPreviousStatus(Session& s, std::int16_t f) {
+std::string formatPreviousStatus(CaseContext& s, std::int16_t f) {
   return previousForm(statusText(s, f, previousTrue(s, f), previousFalse(s, f)));
 }
 
-std::string frameName(Session& s, std::int16_t f) {
+std::string frameName(CaseContext& s, std::int16_t f) {
   char buffer[256] = {};
   getDescription(s, buffer, codeOfFrame(s.kb, f), 255);
   return buffer;
 }
 
-DifferentialRows buildDifferentialRows(Session& s, bool showChanges) {
+DifferentialRows buildDifferentialRows(CaseContext& s, bool showChanges) {
   rankFrames(s);
   const KnowledgeBase& kb = s.kb;
   DifferentialRows rows;
@@ -304,7 +304,7 @@ DifferentialRows buildDifferentialRows(Session& s, bool showChanges) {
   return rows;
 }
 
-void refreshDifferential(Session& s) {
+void refreshDifferential(CaseContext& s) {
   DifferentialState& d = s.differential;
   if (!d.windowOpen) {
     rankFrames(s);
@@ -324,7 +324,7 @@ void refreshDifferential(Session& s) {
   }
 }
 
-void showDifferential(Session& s) {
+void showDifferential(CaseContext& s) {
   DifferentialState& d = s.differential;
   if (!d.windowOpen) {
     d = DifferentialState{};
@@ -333,9 +333,9 @@ void showDifferential(Session& s) {
   refreshDifferential(s);
 }
 
-void closeDifferential(Session& s) { s.differential = DifferentialState{}; }
+void closeDifferential(CaseContext& s) { s.differential = DifferentialState{}; }
 
-std::int16_t selectedFrame(Session& s) {
+std::int16_t selectedFrame(CaseContext& s) {
   const DifferentialState& d = s.differential;
   if (!d.windowOpen) return 0;
   for (const auto& list : d.selected)
@@ -343,7 +343,7 @@ std::int16_t selectedFrame(Session& s) {
   return 0;
 }
 
-std::vector<std::int16_t> selectedFrames(Session& s) {
+std::vector<std::int16_t> selectedFrames(CaseContext& s) {
   const DifferentialState& d = s.differential;
   if (!d.windowOpen) return {};
   for (const auto& list : d.selected)

@@ -10,7 +10,7 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 
 // One entry of a ranked list, 8 bytes in its work block:
 //   0 s16 frameIndex, 2 float probability, 6 u8 kind, 7 u8 valid.
@@ -29,25 +29,25 @@ constexpr int kDifferentialRows = 40;
 constexpr float kHeldBackAbove = 0.95f;  // a disease this likely hides the diseases it explains
 
 // The ranked lists (valid after rankFrames).
-int frameListCount(const Session& s);
-RankEntry frameListEntry(const Session& s, int i);
-int intFrameListCount(const Session& s);
-RankEntry intFrameListEntry(const Session& s, int i);
+int frameListCount(const CaseContext& s);
+RankEntry frameListEntry(const CaseContext& s, int i);
+int intFrameListCount(const CaseContext& s);
+RankEntry intFrameListEntry(const CaseContext& s, int i);
 
 // Rebuilds FrameList and IntFrameList from the frame states.
-void rankFrames(Session& s);
+void rankFrames(CaseContext& s);
 
 // " 42% ", "  7% ", " <1% "; the probability truncated and capped at 99.
 std::string formatPercent(float probability);
 // The same field as "(37%)".
 std::string formatPreviousPercent(float probability);
 // The status text of a frame in a tree row.
-std::string formatStatus(Session& s, std::int16_t frame);
+std::string formatStatus(CaseContext& s, std::int16_t frame);
 // The status text in its previous form, from the closeness values before the last data entry.
-std::string formatPreviousStatus(Session& s, std::int16_t frame);
+std::string formatPreviousStatus(CaseContext& s, std::int16_t frame);
 
 // The frame's name: its text, underscores as blanks.
-std::string frameName(Session& s, std::int16_t frame);
+std::string frameName(CaseContext& s, std::int16_t frame);
 
 struct DifferentialRow {
   std::int16_t frameIndex = 0;
@@ -63,7 +63,7 @@ struct DifferentialRows {
 };
 
 // Ranks the frames and builds the rows of the three lists.
-DifferentialRows buildDifferentialRows(Session& s, bool showChanges);
+DifferentialRows buildDifferentialRows(CaseContext& s, bool showChanges);
 
 // The differential window's state: it exists at most once.
 struct DifferentialState {
@@ -77,14 +77,14 @@ struct DifferentialState {
 
 // Rebuilds the ranked lists, and the rows when the window is open (keeping the selection of
 // rows whose frames are still listed).
-void refreshDifferential(Session& s);
+void refreshDifferential(CaseContext& s);
 // Opens the window (or keeps it) and fills it.
-void showDifferential(Session& s);
-void closeDifferential(Session& s);
+void showDifferential(CaseContext& s);
+void closeDifferential(CaseContext& s);
 // The code index of the frame under the first selected row of the first list with a
 // selection (diseases, tree, intermediate); 0 when none.
-std::int16_t selectedFrame(Session& s);
+std::int16_t selectedFrame(CaseContext& s);
 // The frame indexes of up to 10 selected rows of that list.
-std::vector<std::int16_t> selectedFrames(Session& s);
+std::vector<std::int16_t> selectedFrames(CaseContext& s);
 
 }  // namespace zorad

@@ -8,8 +8,8 @@
 #include "case/finding_support.h"
 #include "kb/descriptions.h"
 #include "kb/format.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "case/case_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
@@ -76,7 +76,7 @@ struct ChainWalk {
   }
 };
 
-std::string frameLongText(Session& s, std::int16_t code) {
+std::string frameLongText(CaseContext& s, std::int16_t code) {
   std::string text = longText(s, code);
   if (text.size() >= 2 && (text[0] == '=' || text[1] == '=')) text = text.size() > 6 ? text.substr(6) : "";
   return text;
@@ -109,7 +109,7 @@ std::string replacePlaceholder(const std::string& text, const std::string& inser
 
 }  // namespace
 
-std::vector<ExplainChain> collectExplainChains(Session& s, std::int16_t finding) {
+std::vector<ExplainChain> collectExplainChains(CaseContext& s, std::int16_t finding) {
   const KnowledgeBase& kb = s.kb;
   std::vector<ExplainChain> chains;
   if (finding < 0 || finding >= kb.codeCount) return chains;
@@ -152,7 +152,7 @@ std::vector<ExplainChain> collectExplainChains(Session& s, std::int16_t finding)
   return chains;
 }
 
-bool explainFindingLines(Session& s, std::int16_t finding, std::vector<ExplainLine>& lines) {
+bool explainFindingLines(CaseContext& s, std::int16_t finding, std::vector<ExplainLine>& lines) {
   lines.clear();
   const std::vector<ExplainChain> chains = collectExplainChains(s, finding);
   if (chains.empty()) return false;
@@ -190,13 +190,13 @@ bool explainFindingLines(Session& s, std::int16_t finding, std::vector<ExplainLi
   return true;
 }
 
-bool explainFinding(Session& s, std::int16_t finding, std::vector<ExplainLine>& lines) {
+bool explainFinding(CaseContext& s, std::int16_t finding, std::vector<ExplainLine>& lines) {
   if (explainFindingLines(s, finding, lines)) return true;
   s.messenger.showInfo(kNoFramesUtilize);
   return false;
 }
 
-std::vector<WhyRow> explainDiseaseRows(Session& s, std::int16_t frameCodeIndex) {
+std::vector<WhyRow> explainDiseaseRows(CaseContext& s, std::int16_t frameCodeIndex) {
   const KnowledgeBase& kb = s.kb;
   std::vector<WhyRow> items;
   const std::int16_t frame = kb.frameOfCode(frameCodeIndex);
@@ -283,7 +283,7 @@ std::vector<WhyRow> explainDiseaseRows(Session& s, std::int16_t frameCodeIndex) 
   return rows;
 }
 
-std::string explainDiseaseCaption(Session& s, std::int16_t frameCodeIndex) {
+std::string explainDiseaseCaption(CaseContext& s, std::int16_t frameCodeIndex) {
   const std::int16_t f = s.kb.frameOfCode(frameCodeIndex);
   return f >= 0 ? frameName(s, f) : std::string();
 }

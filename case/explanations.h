@@ -10,7 +10,7 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 
 constexpr int kChainFrames = 20;
 constexpr int kMaxChains = 1000;
@@ -40,7 +40,7 @@ struct ExplainChain {
 
 // The chains from the finding up to every disease (and to intermediate frames nobody uses),
 // with their probabilities, repeats set to 0, sorted and cut to the first 50.
-std::vector<ExplainChain> collectExplainChains(Session& s, std::int16_t findingCodeIndex);
+std::vector<ExplainChain> collectExplainChains(CaseContext& s, std::int16_t findingCodeIndex);
 
 namespace explainstyle {
 constexpr std::uint8_t heading = 1;
@@ -58,10 +58,10 @@ struct ExplainLine {
 
 // The rows of the Finding->Diseases window; false when no chain exists (the window is not
 // opened and kNoFramesUtilize is shown instead).
-bool explainFindingLines(Session& s, std::int16_t findingCodeIndex, std::vector<ExplainLine>& lines);
+bool explainFindingLines(CaseContext& s, std::int16_t findingCodeIndex, std::vector<ExplainLine>& lines);
 
 // The command: shows kNoFramesUtilize when nothing uses the finding.
-bool explainFinding(Session& s, std::int16_t findingCodeIndex, std::vector<ExplainLine>& lines);
+bool explainFinding(CaseContext& s, std::int16_t findingCodeIndex, std::vector<ExplainLine>& lines);
 
 // One row of the Disease->Findings window.
 struct WhyRow {
@@ -77,8 +77,8 @@ constexpr int kWhyItems = 100;
 constexpr int kWhyRowsPerGroup = 20;
 
 // The rows of the Disease->Findings window of a frame (its code index), groups in order.
-std::vector<WhyRow> explainDiseaseRows(Session& s, std::int16_t frameCodeIndex);
+std::vector<WhyRow> explainDiseaseRows(CaseContext& s, std::int16_t frameCodeIndex);
 // The window's caption: the frame's name.
-std::string explainDiseaseCaption(Session& s, std::int16_t frameCodeIndex);
+std::string explainDiseaseCaption(CaseContext& s, std::int16_t frameCodeIndex);
 
 }  // namespace zorad

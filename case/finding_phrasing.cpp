@@ -9,8 +9,8 @@
 #include "inference/frame_logic.h"
 #include "kb/descriptions.h"
 #include "kb/format.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "case/case_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
@@ -110,12 +110,12 @@ bool sameCategory(const DisplayLine& a, const DisplayLine& b) {
 
 // A numeric test of the category level (two-byte code) is its own heading line; it reads as a
 // finding with its value, not as a bare heading.
-bool isNumericHeading(Session& s, const DisplayLine& l) {
+bool isNumericHeading(CaseContext& s, const DisplayLine& l) {
   if (!isHeading(l) || l.findingIndex < 0 || l.findingIndex >= caseFindings(s).count) return false;
   return s.kb.valueKind(caseFindings(s).codeIndexAt(l.findingIndex)) == 1;
 }
 
-bool abnormalValue(Session& s, std::int16_t code, float value) {
+bool abnormalValue(CaseContext& s, std::int16_t code, float value) {
   return valueConditionTest(s, code, value) == 0;
 }
 
@@ -146,7 +146,7 @@ void regroup(std::vector<DisplayLine>& lines, std::size_t begin, std::size_t end
     if (g1 - g0 > 3) regroup(lines, g0 + 1, g1, b + 1);
 }
 
-std::string valueText(Session& s, std::int16_t code, float value) {
+std::string valueText(CaseContext& s, std::int16_t code, float value) {
   float v = 0, w = 0;
   const int decimals = parseValueRange(s, code, v, w, true, s.caseRecord.simulation);
   return formatTrimmed(value, decimals < 0 ? 0 : decimals);
@@ -177,14 +177,14 @@ std::string removeBracketedParts(const std::string& text) {
   return out;
 }
 
-std::string longText(Session& s, std::int16_t codeIndex) {
+std::string longText(CaseContext& s, std::int16_t codeIndex) {
   if (codeIndex < 0 || codeIndex >= s.kb.codeCount) return {};
   char buffer[256] = {};
   getDescription(s, buffer, codeIndex, 255);
   return buffer;
 }
 
-std::string findingName(Session& s, const CodeRecord& rec) {
+std::string findingName(CaseContext& s, const CodeRecord& rec) {
   const KnowledgeBase& kb = s.kb;
   const std::uint8_t* code = rec.bytes;
   if (code[0] == kFrameCodeByte) return longText(s, kb.findCode(code, kCodeSize));
@@ -201,7 +201,7 @@ std::string findingName(Session& s, const CodeRecord& rec) {
   return collapseBlanks(text);
 }
 
-std::string findingName(Session& s, std::int16_t codeIndex) {
+std::string findingName(CaseContext& s, std::int16_t codeIndex) {
   if (codeIndex < 0 || codeIndex >= s.kb.codeCount) return {};
   return findingName(s, *s.kb.getCode(codeIndex));
 }
@@ -220,7 +220,7 @@ std::string negatePhrase(const std::string& text) {
   return "no " + body;
 }
 
-std::vector<DisplayLine> buildDisplayLines(Session& s, PatientView view) {
+std::vector<DisplayLine> buildDisplayLines(CaseContext& s, PatientView view) {
   const KnowledgeBase& kb = s.kb;
   const FindingList& list = caseFindings(s);
   std::vector<DisplayLine> lines;
@@ -306,7 +306,7 @@ std::vector<DisplayLine> buildDisplayLines(Session& s, PatientView view) {
   return lines;
 }
 
-PatientDataLine lineText(Session& s, const DisplayLine& line, PatientView view) {
+PatientDataLine lineText(CaseContext& s, const DisplayLine& line, PatientView view) {
   const KnowledgeBase& kb = s.kb;
   PatientDataLine out;
   out.line = line;
@@ -387,7 +387,7 @@ PatientDataLine lineText(Session& s, const DisplayLine& line, PatientView view) 
   return out;
 }
 
-std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view) {
+std::vector<PatientDataLine> patientDataLines(CaseContext& s, PatientView view) {
   const KnowledgeBase& kb = s.kb;
   rebuildFindingList(s);
   const std::vector<DisplayLine> lines = buildDisplayLines(s, view);
@@ -436,7 +436,7 @@ std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view) {
   return shown;
 }
 
-std::vector<std::string> patientInfoRows(Session& s) {
+std::vector<std::string> patientInfoRows(CaseContext& s) {
   const CaseRecord& r = s.caseRecord;
   const std::string charge =
       "(Cumulative charge for tests/procedures is $ " + std::to_string(static_cast<long>(r.testCharge)) + ")";

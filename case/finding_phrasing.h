@@ -12,15 +12,15 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 
 // The code's text (underscores as blanks), at most 255 characters; empty without a text.
-std::string longText(Session& s, std::int16_t codeIndex);
+std::string longText(CaseContext& s, std::int16_t codeIndex);
 
 // A frame: its text. A finding: the texts of its category root and of every level down to
 // the finding, bracketed parts dropped where the rules say so, runs of blanks collapsed.
-std::string findingName(Session& s, const CodeRecord& code);
-std::string findingName(Session& s, std::int16_t codeIndex);
+std::string findingName(CaseContext& s, const CodeRecord& code);
+std::string findingName(CaseContext& s, std::int16_t codeIndex);
 
 // The negative form of a finding's text ("with exercise chest pain" -> "not with exercise
 // chest pain", "cough is present" -> "cough is not present", "fever" -> "no fever").
@@ -47,7 +47,7 @@ struct DisplayLine {
 };
 
 // Builds the display lines from the (rebuilt) finding list.
-std::vector<DisplayLine> buildDisplayLines(Session& s, PatientView view);
+std::vector<DisplayLine> buildDisplayLines(CaseContext& s, PatientView view);
 
 // One shown line of the patient-data window.
 struct PatientDataLine {
@@ -58,13 +58,13 @@ struct PatientDataLine {
 };
 
 // The text of one display line (indented by its level).
-PatientDataLine lineText(Session& s, const DisplayLine& line, PatientView view);
+PatientDataLine lineText(CaseContext& s, const DisplayLine& line, PatientView view);
 
 // Rebuilds the finding list, builds the display lines and returns those that are shown, with
 // the extra "(normal) " lines; recomputes the case's test charge on the way.
-std::vector<PatientDataLine> patientDataLines(Session& s, PatientView view = PatientView::normal);
+std::vector<PatientDataLine> patientDataLines(CaseContext& s, PatientView view = PatientView::normal);
 
 // The rows of the patient-information window.
-std::vector<std::string> patientInfoRows(Session& s);
+std::vector<std::string> patientInfoRows(CaseContext& s);
 
 }  // namespace zorad

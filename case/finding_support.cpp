@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "inference/frame_logic.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "case/case_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
@@ -74,7 +74,7 @@ bool pcodeTestsItem(const KnowledgeBase& kb, std::int16_t frame, int position, s
   return false;
 }
 
-int findingSupportsFrame(Session& s, std::int16_t frameCodeIndex, std::int16_t itemCodeIndex) {
+int findingSupportsFrame(CaseContext& s, std::int16_t frameCodeIndex, std::int16_t itemCodeIndex) {
   const KnowledgeBase& kb = s.kb;
   const std::int16_t f = kb.frameOfCode(frameCodeIndex);
   if (f < 0) return 0;

@@ -7,11 +7,11 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 struct KnowledgeBase;
 
 // 1 when the item (a finding or a nested frame) counts in favour of the frame, else 0.
-int findingSupportsFrame(Session& s, std::int16_t frameCodeIndex, std::int16_t itemCodeIndex);
+int findingSupportsFrame(CaseContext& s, std::int16_t frameCodeIndex, std::int16_t itemCodeIndex);
 
 // The slot of the frame that judges the item: the slot holding the item itself, else the first
 // slot whose code is an ancestor of the item (history questions 1.10 and 1.11 count as one).

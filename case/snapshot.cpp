@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kb/session.h"
+#include "case/case_context.h"
 
 namespace zorad {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // Creates the file or writes over it in place, then cuts it to size; true only when every byte
 // reached it. Writing over rather than truncating first spares the file system a flush at every
 // close, which made the start-up disk test the slowest step of the load.
-bool writeFile(Session& s, const char* name, const std::uint8_t* data, std::size_t size) {
+bool writeFile(CaseContext& s, const char* name, const std::uint8_t* data, std::size_t size) {
   int fd = ::open(s.paths.installPath(name).c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
   bool ok = true;
@@ -33,7 +33,7 @@ bool writeFile(Session& s, const char* name, const std::uint8_t* data, std::size
 }
 
 // The file's size, or -1 when it cannot be opened.
-long openForRead(Session& s, const char* name, std::FILE*& f) {
+long openForRead(CaseContext& s, const char* name, std::FILE*& f) {
   f = std::fopen(s.paths.installPath(name).c_str(), "rb");
   if (!f) return -1;
   if (std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -43,7 +43,7 @@ long openForRead(Session& s, const char* name, std::FILE*& f) {
 }
 
 // Reads the file over the table only when it holds exactly the table's bytes.
-bool readExact(Session& s, const char* name, std::uint8_t* data, std::size_t size) {
+bool readExact(CaseContext& s, const char* name, std::uint8_t* data, std::size_t size) {
   std::FILE* f = nullptr;
   long got = openForRead(s, name, f);
   bool ok = got >= 0 && static_cast<std::size_t>(got) == size &&
@@ -54,7 +54,7 @@ bool readExact(Session& s, const char* name, std::uint8_t* data, std::size_t siz
 
 // Reads a finding-list file into the finding list; the count, or -1 when the file is missing or
 // larger than the list.
-std::int32_t readFindingFile(Session& s, const char* name) {
+std::int32_t readFindingFile(CaseContext& s, const char* name) {
   std::uint8_t* list = s.work.findingList;
   std::FILE* f = nullptr;
   long size = openForRead(s, name, f);
@@ -68,7 +68,7 @@ std::int32_t readFindingFile(Session& s, const char* name) {
   return count;
 }
 
-bool writeFindingFile(Session& s, const char* name, std::int32_t count) {
+bool writeFindingFile(CaseContext& s, const char* name, std::int32_t count) {
   if (count < 0 || static_cast<std::uint32_t>(count) * kFindingEntryBytes > kFindingListBytes) return false;
   if (count > 0 && !s.work.findingList) return false;
   return writeFile(s, name, s.work.findingList, static_cast<std::size_t>(count) * kFindingEntryBytes);
@@ -81,7 +81,7 @@ struct TableFile {
 };
 
 // The five changeable tables, each as many records as its count.
-std::vector<TableFile> tableFiles(Session& s) {
+std::vector<TableFile> tableFiles(CaseContext& s) {
   KnowledgeBase& kb = s.kb;
   const auto codes = static_cast<std::size_t>(kb.codeCount);
   const auto frames = static_cast<std::size_t>(kb.frameCount);
@@ -95,7 +95,7 @@ std::vector<TableFile> tableFiles(Session& s) {
   };
 }
 
-bool writeTables(Session& s) {
+bool writeTables(CaseContext& s) {
   for (const TableFile& t : tableFiles(s))
     if ((t.size && !t.data) || !writeFile(s, t.name, t.data, t.size)) return false;
   return true;
@@ -103,7 +103,7 @@ bool writeTables(Session& s) {
 
 }  // namespace
 
-bool testSnapshotDisk(Session& s) {
+bool testSnapshotDisk(CaseContext& s) {
   // Both list files at the size the finding list can reach.
   std::vector<std::uint8_t> fullList(kFindingListBytes, 0);
   const std::uint8_t* list = s.work.findingList ? s.work.findingList : fullList.data();
@@ -113,20 +113,20 @@ bool testSnapshotDisk(Session& s) {
   return ok;
 }
 
-bool writeSnapshot(Session& s, std::int32_t findingCount) {
+bool writeSnapshot(CaseContext& s, std::int32_t findingCount) {
   return writeTables(s) && writeFindingFile(s, snapshotfile::findings, findingCount);
 }
 
-std::int32_t readSnapshot(Session& s) {
+std::int32_t readSnapshot(CaseContext& s) {
   for (const TableFile& t : tableFiles(s))
     if ((t.size && !t.data) || !readExact(s, t.name, t.data, t.size)) return -1;
   return readFindingFile(s, snapshotfile::findings);
 }
 
-bool writeRemainingFindings(Session& s, std::int32_t findingCount) {
+bool writeRemainingFindings(CaseContext& s, std::int32_t findingCount) {
   return writeFindingFile(s, snapshotfile::remaining, findingCount);
 }
 
-std::int32_t readRemainingFindings(Session& s) { return readFindingFile(s, snapshotfile::remaining); }
+std::int32_t readRemainingFindings(CaseContext& s) { return readFindingFile(s, snapshotfile::remaining); }
 
 }  // namespace zorad

@@ -8,7 +8,7 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 
 namespace snapshotfile {
 constexpr const char* dvalue = "dvalue.tmp";
@@ -27,17 +27,17 @@ struct SnapshotState {
 };
 
 // Writes the seven snapshot files once at full size; records and returns whether it worked.
-bool testSnapshotDisk(Session& s);
+bool testSnapshotDisk(CaseContext& s);
 
 // Writes the five tables and the first findingCount entries of the finding list (listbuf.tmp),
 // stopping at the first file that fails. False then, or for a count the list cannot hold.
-bool writeSnapshot(Session& s, std::int32_t findingCount);
+bool writeSnapshot(CaseContext& s, std::int32_t findingCount);
 // Reads the five tables and listbuf.tmp back into the finding list, stopping at the first file
 // that is missing or of the wrong size (what was read stays). The number of findings read, or -1.
-std::int32_t readSnapshot(Session& s);
+std::int32_t readSnapshot(CaseContext& s);
 
 // listbuft.tmp: the finding list as it stands after a step, and reading it back into the list.
-bool writeRemainingFindings(Session& s, std::int32_t findingCount);
-std::int32_t readRemainingFindings(Session& s);
+bool writeRemainingFindings(CaseContext& s, std::int32_t findingCount);
+std::int32_t readRemainingFindings(CaseContext& s);
 
 }  // namespace zorad

@@ -10,7 +10,7 @@
 
 #include "kb/kb_loader.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 namespace {
@@ -48,14 +48,14 @@ bool holdsPrior(const KnowledgeBase& kb, std::int16_t frame) {
   return frame >= 0 && kb.frameKind(frame) == framekind::bayesian;
 }
 
-void exchangeRecordPrior(Session& s, std::int32_t i, std::int16_t frame) {
+void exchangeRecordPrior(InferenceContext& s, std::int32_t i, std::int16_t frame) {
   std::uint8_t* rec = s.apriori.records + i * kAprioriRecordBytes;
   const float site = le::f32(rec + 4);
   le::putF32(rec + 4, s.kb.framePrior(frame));
   s.kb.setFramePrior(frame, site);
 }
 
-void freeSiteApriori(Session& s) {
+void freeSiteApriori(InferenceContext& s) {
   AprioriState& a = s.apriori;
   if (a.records) s.registry.disposeBlock(a.records);
   a.records = nullptr;
@@ -63,7 +63,7 @@ void freeSiteApriori(Session& s) {
   a.residentTable = -1;
 }
 
-fs::path tablePath(const Session& s, int n) { return s.paths.aprioriPath(aprioriTableFileName(n)); }
+fs::path tablePath(const InferenceContext& s, int n) { return s.paths.aprioriPath(aprioriTableFileName(n)); }
 
 }  // namespace
 
@@ -80,20 +80,20 @@ long priorPerMillion(float prior) { return static_cast<long>((static_cast<double
 
 float priorFromPerMillion(long perMillion) { return static_cast<float>(perMillion / 1000000.0); }
 
-int currentAprioriTable(Session& s) {
+int currentAprioriTable(InferenceContext& s) {
   auto bytes = readHostFile(s.paths.aprioriPath(kCurrentAprioriFile));
   // A file too short to hold the number names no table.
   if (!bytes || bytes->size() < 2) return -1;
   return le::s16(bytes->data());
 }
 
-bool setCurrentAprioriTable(Session& s, int n) {
+bool setCurrentAprioriTable(InferenceContext& s, int n) {
   std::uint8_t bytes[2];
   le::putS16(bytes, static_cast<std::int16_t>(n));
   return writeHostFile(s.paths.aprioriPath(kCurrentAprioriFile), bytes, 2);
 }
 
-bool applyAprioriTable(Session& s, int n) {
+bool applyAprioriTable(InferenceContext& s, int n) {
   freeSiteApriori(s);
   if (n < 0) return true;
   auto bytes = readHostFile(tablePath(s, n));
@@ -123,7 +123,7 @@ bool applyAprioriTable(Session& s, int n) {
   return true;
 }
 
-bool reloadFrameTable(Session& s, int n) {
+bool reloadFrameTable(InferenceContext& s, int n) {
   KnowledgeBase& kb = s.kb;
   const auto expected = static_cast<std::uint32_t>(kb.frameCount) * rec::framekey;
   const bool reread = kb.framekey.loaded() && reloadKbFile(s, kbfile::framekey, kb.framekey, expected);
@@ -138,7 +138,7 @@ bool reloadFrameTable(Session& s, int n) {
   return reread && applied;
 }
 
-bool readTableName(Session& s, int n, std::string& name) {
+bool readTableName(InferenceContext& s, int n, std::string& name) {
   auto bytes = readHostFile(tablePath(s, n));
   if (!bytes) return false;
   const std::size_t limit = std::min<std::size_t>(bytes->size(), kAprioriHeaderBytes);
@@ -148,14 +148,14 @@ bool readTableName(Session& s, int n, std::string& name) {
   return true;
 }
 
-std::vector<std::string> aprioriTableNames(Session& s) {
+std::vector<std::string> aprioriTableNames(InferenceContext& s) {
   std::vector<std::string> names;
   std::string name;
   for (int n = 0; n < kAprioriTableLimit && readTableName(s, n, name); ++n) names.push_back(name);
   return names;
 }
 
-int createAprioriTable(Session& s, std::string_view name, int base) {
+int createAprioriTable(InferenceContext& s, std::string_view name, int base) {
   int n = 0;
   std::error_code ec;
   while (n < kAprioriTableLimit && fs::exists(tablePath(s, n), ec)) ++n;
@@ -172,7 +172,7 @@ int createAprioriTable(Session& s, std::string_view name, int base) {
   return n;
 }
 
-bool writeAprioriTable(Session& s, int n) {
+bool writeAprioriTable(InferenceContext& s, int n) {
   const AprioriState& a = s.apriori;
   const KnowledgeBase& kb = s.kb;
   Bytes out;
@@ -199,7 +199,7 @@ bool writeAprioriTable(Session& s, int n) {
   return !ec;
 }
 
-bool setSitePrior(Session& s, const std::uint8_t* key, long perMillion, std::int16_t frame) {
+bool setSitePrior(InferenceContext& s, const std::uint8_t* key, long perMillion, std::int16_t frame) {
   AprioriState& a = s.apriori;
   KnowledgeBase& kb = s.kb;
   const std::int32_t found = a.findRecord(key);
@@ -226,12 +226,12 @@ bool setSitePrior(Session& s, const std::uint8_t* key, long perMillion, std::int
   return true;
 }
 
-float compiledPrior(const Session& s, std::int16_t frame) {
+float compiledPrior(const InferenceContext& s, std::int16_t frame) {
   const std::int32_t i = s.apriori.findRecord(s.kb.frameKey(frame));
   return i >= 0 ? s.apriori.recordPrior(i) : s.kb.framePrior(frame);
 }
 
-bool writeTestCosts(Session& s) {
+bool writeTestCosts(InferenceContext& s) {
   const fs::path path = s.paths.kbPath(kbfile::dfcost);
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) {

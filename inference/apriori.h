@@ -14,7 +14,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 
 constexpr int kAprioriHeaderBytes = 32;  // the zero-terminated table name
 constexpr int kAprioriNameChars = 31;
@@ -44,36 +44,36 @@ long priorPerMillion(float prior);
 float priorFromPerMillion(long perMillion);
 
 // The number in CURRENT.APR, or -1 when the file cannot be opened.
-int currentAprioriTable(Session& s);
+int currentAprioriTable(InferenceContext& s);
 // Writes n to CURRENT.APR (created or truncated); false when it could not be written.
-bool setCurrentAprioriTable(Session& s, int n);
+bool setCurrentAprioriTable(InferenceContext& s, int n);
 
 // Makes table n the site table and exchanges the priors; false after a message.
-bool applyAprioriTable(Session& s, int n);
+bool applyAprioriTable(InferenceContext& s, int n);
 // Re-reads framekey.zrd over the frame table (only when its size equals frame count x 34), then
 // applies table n. False when the file could not be re-read or the table could not be held.
-bool reloadFrameTable(Session& s, int n);
+bool reloadFrameTable(InferenceContext& s, int n);
 
 // The name in table n's header; false when the table's file does not exist.
-bool readTableName(Session& s, int n, std::string& name);
+bool readTableName(InferenceContext& s, int n, std::string& name);
 // The names of TABLE000, TABLE001, ... up to the first missing number: the table chooser's list.
-std::vector<std::string> aprioriTableNames(Session& s);
+std::vector<std::string> aprioriTableNames(InferenceContext& s);
 // Creates the first free TABLEnnn.APR with the name (at most 31 characters kept) and, when base
 // is 0 or more, the records of table base. Returns the new number, or -1.
-int createAprioriTable(Session& s, std::string_view name, int base);
+int createAprioriTable(InferenceContext& s, std::string_view name, int base);
 // Writes {key, current framePrior} for every SiteApriori record whose frame exists into table
 // n's file after its header; the file ends after the last record. False on a file error.
-bool writeAprioriTable(Session& s, int n);
+bool writeAprioriTable(InferenceContext& s, int n);
 // Gives the frame a site prior (per million), first keeping its compiled prior in SiteApriori.
 // False after "Out of memory! (SiteApriori)"; the prior is then unchanged.
-bool setSitePrior(Session& s, const std::uint8_t* key, long perMillion, std::int16_t frame);
+bool setSitePrior(InferenceContext& s, const std::uint8_t* key, long perMillion, std::int16_t frame);
 
 // The compiled prior of a frame: its SiteApriori record's value when the table names it, else
 // its framePrior.
-float compiledPrior(const Session& s, std::int16_t frame);
+float compiledPrior(const InferenceContext& s, std::int16_t frame);
 
 // Writes the loaded dfcost table over ZRDFILES\dfcost.zrd (as many bytes as the file holds);
 // beeps and returns false when the file cannot be opened.
-bool writeTestCosts(Session& s);
+bool writeTestCosts(InferenceContext& s);
 
 }  // namespace zorad

@@ -5,7 +5,7 @@
 
 #include "inference/frame_evaluation.h"
 #include "inference/frame_logic.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 
@@ -64,7 +64,7 @@ float bayesResult(const KnowledgeBase& kb, float prior, const std::vector<Calcul
   return p;
 }
 
-BooleanResult booleanResult(Session& s, std::int16_t frame, const std::vector<CalculatorRow>& rows) {
+BooleanResult booleanResult(InferenceContext& s, std::int16_t frame, const std::vector<CalculatorRow>& rows) {
   const KnowledgeBase& kb = s.kb;
   BooleanResult out;
   const std::int32_t first = kb.frameFirstSlot(frame);

@@ -8,7 +8,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 struct KnowledgeBase;
 
 struct CalculatorRow {
@@ -34,6 +34,6 @@ struct BooleanResult {
   float closenessFalse = 0;
 };
 // The closeness a boolean frame's logic gives for the rows (hypothetical mode).
-BooleanResult booleanResult(Session& s, std::int16_t frame, const std::vector<CalculatorRow>& rows);
+BooleanResult booleanResult(InferenceContext& s, std::int16_t frame, const std::vector<CalculatorRow>& rows);
 
 }  // namespace zorad

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kb/le_bytes.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 
@@ -87,7 +87,7 @@ LogicalFont fontFor(const FontTable& fonts, FontRole role) {
   return fonts.differential;
 }
 
-bool loadFonts(Session& s) {
+bool loadFonts(InferenceContext& s) {
   FontTable table;
   std::uint8_t bytes[kFontsFileBytes];
   std::size_t got = 0;
@@ -101,7 +101,7 @@ bool loadFonts(Session& s) {
   return got == kFontsFileBytes;
 }
 
-bool saveFonts(Session& s) {
+bool saveFonts(InferenceContext& s) {
   std::uint8_t bytes[kFontsFileBytes];
   encodeLogicalFont(s.fonts.differential, bytes);
   encodeLogicalFont(s.fonts.patientRecord, bytes + kLogicalFontBytes);

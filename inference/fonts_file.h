@@ -9,7 +9,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 
 constexpr int kLogicalFontBytes = 50;
 constexpr int kFaceNameBytes = 32;
@@ -62,8 +62,8 @@ LogicalFont fontFor(const FontTable& fonts, FontRole role);
 
 // Reads Fonts.cnf into s.fonts. Each description not read whole keeps its default; false when
 // the file could not be opened or was short.
-bool loadFonts(Session& s);
+bool loadFonts(InferenceContext& s);
 // Writes both descriptions to Fonts.cnf (created or truncated); false on a file error.
-bool saveFonts(Session& s);
+bool saveFonts(InferenceContext& s);
 
 }  // namespace zorad

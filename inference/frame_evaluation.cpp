@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "case/case_record.h"
+#include "kb/case_state.h"
 #include "inference/frame_logic.h"
 #include "kb/descriptions.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 
@@ -26,7 +26,7 @@ constexpr float kUserOverride = 0.99f;
 constexpr float kCleanUp = 0.999f;
 constexpr float kSmallestDecrease = 1.0e-8f;
 
-bool masked(const Session& s, std::int16_t frame) {
+bool masked(const InferenceContext& s, std::int16_t frame) {
   return s.evaluation.skipMask != nullptr && s.evaluation.skipMask[frame] != 0;
 }
 
@@ -43,7 +43,7 @@ std::int16_t nestedFrameOf(const KnowledgeBase& kb, std::int32_t slot) {
 
 // Tells the user that the evidence overturned the frame's asserted answer and drops the
 // assertion from the case's finding list.
-void overturnUserSetting(Session& s, std::int16_t frame, const char* tail) {
+void overturnUserSetting(InferenceContext& s, std::int16_t frame, const char* tail) {
   const std::int16_t ci = static_cast<std::int16_t>(s.kb.frameCodeIndex(frame));
   char name[256];
   getDescription(s, name, ci, 255);
@@ -135,7 +135,7 @@ EvidenceTerms evidenceTerms(const Evidence& e) {
 
 }  // namespace
 
-void applyEvidence(Session& s, const Evidence& e, float& posterior) {
+void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
   const auto [partial, a, b] = evidenceTerms(e);
   float& p = posterior;
   if (!partial) {
@@ -148,7 +148,7 @@ void applyEvidence(Session& s, const Evidence& e, float& posterior) {
   p = static_cast<float>(num / (num + (1.0 - p) * weighted(b, ex, fx)));
 }
 
-void removeEvidence(Session& s, const Evidence& e, float& posterior) {
+void removeEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
   if (e.slot >= 0 && !e.whatIf && s.kb.itemOnceFlag(e.slot) != 0) {
     s.kb.setItemOnceFlag(e.slot, 0);
     return;
@@ -288,7 +288,7 @@ EvidenceStrength evidenceStrength(KnowledgeBase& kb, std::int32_t slot) {
   return out;
 }
 
-void reselectGroup(Session& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
+void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
                    bool whatIf, int changedOffset, float input1, float input2) {
   KnowledgeBase& kb = s.kb;
   const int size = groupSizeOf(kb, headSlot);
@@ -340,7 +340,7 @@ void reselectGroup(Session& s, std::int32_t headSlot, std::int16_t frame, float&
   kb.setItemGroupLink(headSlot, static_cast<std::uint8_t>(best >= 0 ? best : 0));
 }
 
-void updateBayesianFrame(Session& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
+void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
                          int itemCount, std::int16_t frame, bool whatIf, float input1,
                          float input2) {
   KnowledgeBase& kb = s.kb;
@@ -536,7 +536,7 @@ namespace {
 
 // Stores the logic's outcome under the user's assertion; in what-if nothing is said to the
 // user and the case's finding list is not touched (the tables are restored afterwards).
-void storeUnderUserSetting(Session& s, std::int16_t frame, float t, float f, bool whatIf) {
+void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, float f, bool whatIf) {
   KnowledgeBase& kb = s.kb;
   const std::uint8_t setting = kb.frameUserSetting(frame);
   auto overturn = [&](const char* tail) {
@@ -575,7 +575,7 @@ void storeUnderUserSetting(Session& s, std::int16_t frame, float t, float f, boo
   }
 }
 
-void updateBooleanFrameImpl(Session& s, std::int32_t firstSlot, int itemCount,
+void updateBooleanFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                             std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
                             float input2, bool whatIf) {
   KnowledgeBase& kb = s.kb;
@@ -594,7 +594,7 @@ void updateBooleanFrameImpl(Session& s, std::int32_t firstSlot, int itemCount,
   kb.setCodeValue(ci, std::max(t, f));
 }
 
-void updateValueFrameImpl(Session& s, std::int32_t firstSlot, int itemCount,
+void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                           std::int32_t pcodeOffset, std::int16_t frame, bool whatIf) {
   KnowledgeBase& kb = s.kb;
   const ValueFrameRun run = runValueFrame(s, firstSlot, itemCount, pcodeOffset);
@@ -664,18 +664,18 @@ struct FrameImage {
 
 }  // namespace
 
-void updateBooleanFrame(Session& s, std::int32_t firstSlot, int itemCount,
+void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                         std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
                         float input2) {
   updateBooleanFrameImpl(s, firstSlot, itemCount, pcodeOffset, frame, mode, input1, input2, mode != 0);
 }
 
-void updateValueFrame(Session& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
+void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
                       std::int16_t frame) {
   updateValueFrameImpl(s, firstSlot, itemCount, pcodeOffset, frame, false);
 }
 
-void evaluateFrameForItem(Session& s, const std::uint8_t* itemRef, float& result, bool whatIf,
+void evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, float& result, bool whatIf,
                           float& closeness1, float& closeness2) {
   KnowledgeBase& kb = s.kb;
   const std::int16_t frame = kb.findFrame(itemRef);

@@ -14,7 +14,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 struct KnowledgeBase;
 
 // itemState values. The compiled files hold the not-applied ones.
@@ -47,10 +47,10 @@ struct Evidence {
 };
 
 // Multiplies the evidence into the posterior.
-void applyEvidence(Session& s, const Evidence& e, float& posterior);
+void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior);
 // The exact inverse. A named slot whose itemOnceFlag is set (outside what-if) only has its flag
 // cleared; a posterior of 0 stays 0.
-void removeEvidence(Session& s, const Evidence& e, float& posterior);
+void removeEvidence(InferenceContext& s, const Evidence& e, float& posterior);
 
 // Re-evaluates the frame named by the item reference (3 frame-key bytes and an item number).
 // Without what-if: result = the frame's new codeValue. With what-if: the item takes the answer
@@ -58,24 +58,24 @@ void removeEvidence(Session& s, const Evidence& e, float& posterior);
 // 0/1 for yes and no), result = how far the frame moved, the two inputs receive the frame's
 // resulting closeness to true and false, and the frame's tables are restored byte for byte.
 // An unknown frame gives result 0 (and both inputs 0 in what-if).
-void evaluateFrameForItem(Session& s, const std::uint8_t* itemRef, float& result, bool whatIf,
+void evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, float& result, bool whatIf,
                           float& closeness1, float& closeness2);
 
-void updateBayesianFrame(Session& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
+void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
                          int itemCount, std::int16_t frame, bool whatIf, float input1,
                          float input2);
 // mode: the item number in what-if, 0 otherwise. In what-if an overturned assertion is only
 // cleared (the caller restores the frame): nothing is shown and the case is not touched.
-void updateBooleanFrame(Session& s, std::int32_t firstSlot, int itemCount,
+void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                         std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
                         float input2);
-void updateValueFrame(Session& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
+void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
                       std::int16_t frame);
 
 // Applies the strongest member of the group headed by headSlot and records it in the head's
 // itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
 // from the head; its nested-frame closeness comes from the inputs in what-if.
-void reselectGroup(Session& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
+void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
                    bool whatIf, int changedOffset, float input1, float input2);
 
 // A numeric threshold item: 1 condition true, 2 false, 0 unknown.

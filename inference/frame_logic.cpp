@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "inference/logic_printer.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 namespace {
@@ -234,7 +234,7 @@ bool slotsInTable(const KnowledgeBase& kb, std::int32_t firstSlot, int itemCount
 }
 
 struct Interpreter {
-  Session& s;
+  InferenceContext& s;
   const KnowledgeBase& kb;
   std::int32_t firstSlot;
   int itemCount;
@@ -447,7 +447,7 @@ bool isAnswered(const KnowledgeBase& kb, std::int16_t codeIndex) {
   return (st >= 1 && st <= 5) || st >= 30;
 }
 
-std::int32_t runFrameLogic(Session& s, std::int32_t firstSlot, int itemCount,
+std::int32_t runFrameLogic(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                            std::int32_t pcodeOffset, float& closenessTrue, float& closenessFalse,
                            int mode, const float* slotValues, int* error) {
   const KnowledgeBase& kb = s.kb;
@@ -509,7 +509,7 @@ std::int32_t runFrameLogic(Session& s, std::int32_t firstSlot, int itemCount,
   return pos;
 }
 
-int evaluateValueExpression(Session& s, std::int32_t firstSlot, int itemCount,
+int evaluateValueExpression(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                             std::int32_t pcodeOffset, float& result, bool* reached) {
   const KnowledgeBase& kb = s.kb;
   const std::int32_t last = kb.pcodeLastOffset;
@@ -609,7 +609,7 @@ int evaluateValueExpression(Session& s, std::int32_t firstSlot, int itemCount,
   return logicerror::none;
 }
 
-bool chooseValueBranch(Session& s, std::int32_t firstSlot, int itemCount, std::int32_t thenOffset,
+bool chooseValueBranch(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t thenOffset,
                        ValueFrameRun& run) {
   const KnowledgeBase& kb = s.kb;
   const std::int32_t last = kb.pcodeLastOffset;
@@ -655,7 +655,7 @@ bool chooseValueBranch(Session& s, std::int32_t firstSlot, int itemCount, std::i
   return true;
 }
 
-ValueFrameRun runValueFrame(Session& s, std::int32_t firstSlot, int itemCount,
+ValueFrameRun runValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                             std::int32_t pcodeOffset) {
   ValueFrameRun run;
   float t = 0, f = 0;

@@ -28,7 +28,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 struct KnowledgeBase;
 
 namespace pcodeop {
@@ -90,14 +90,14 @@ constexpr int kValueStackEntries = 50;
 // frame logic code." is shown. slotValues (mode 200 only) holds one float per slot of the frame.
 // Returns the offset at which interpretation stopped (the 21 or 88 byte, the end of the area,
 // or the error position); error (when given) receives the error code or 0.
-std::int32_t runFrameLogic(Session& s, std::int32_t firstSlot, int itemCount,
+std::int32_t runFrameLogic(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                            std::int32_t pcodeOffset, float& closenessTrue, float& closenessFalse,
                            int mode, const float* slotValues, int* error = nullptr);
 
 // Postfix arithmetic from pcodeOffset. Returns 0 and sets result when the bytes 2 91 n are
 // reached; returns 0 and leaves result unchanged when a 21, an 88 or the end of the area comes
 // first (reached, when given, tells the two apart); returns the error code otherwise. No message.
-int evaluateValueExpression(Session& s, std::int32_t firstSlot, int itemCount,
+int evaluateValueExpression(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                             std::int32_t pcodeOffset, float& result, bool* reached = nullptr);
 
 // A value operand followed by its operator at bytes (available bytes may be read): returns the
@@ -125,14 +125,14 @@ struct ValueFrameRun {
 };
 
 // Runs a value frame: the condition in mode 888, then the THEN or the ELSE expression.
-ValueFrameRun runValueFrame(Session& s, std::int32_t firstSlot, int itemCount,
+ValueFrameRun runValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
                             std::int32_t pcodeOffset);
 
 // The branch step alone: from the condition's closeness in run and the then marker (21) at
 // thenOffset, evaluates the THEN or ELSE part into run.value/run.determined. A then part that
 // is just "K" gives 5.0 above 0.999 to true and 1.0 above 0.999 to false. False (run.ok false)
 // when the bytes are damaged.
-bool chooseValueBranch(Session& s, std::int32_t firstSlot, int itemCount, std::int32_t thenOffset,
+bool chooseValueBranch(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t thenOffset,
                        ValueFrameRun& run);
 
 }  // namespace zorad

@@ -7,7 +7,7 @@
 #include "inference/frame_logic.h"
 #include "kb/descriptions.h"
 #include "kb/format.h"
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 namespace {
@@ -311,7 +311,7 @@ std::string ruleDisplayText(const KnowledgeBase& kb, std::int16_t frame) {
   return "Value if:  " + text;
 }
 
-std::vector<std::int16_t> listFrameGroups(Session& s) {
+std::vector<std::int16_t> listFrameGroups(InferenceContext& s) {
   const KnowledgeBase& kb = s.kb;
   std::vector<std::int16_t> groups;
   const std::uint8_t first[1] = {kFrameCodeByte};

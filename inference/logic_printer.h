@@ -9,7 +9,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 struct KnowledgeBase;
 
 // The text of the logic starting at pcodeOffset for a frame of the given kind. ok (when given)
@@ -29,6 +29,6 @@ std::string ruleDisplayText(const KnowledgeBase& kb, std::int16_t frame);
 
 // The frame groups for the browser: every code after the first "{" that begins "{", has
 // codeDepth 0 and a second byte other than 0 and 2, ordered by display text.
-std::vector<std::int16_t> listFrameGroups(Session& s);
+std::vector<std::int16_t> listFrameGroups(InferenceContext& s);
 
 }  // namespace zorad

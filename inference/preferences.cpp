@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kb/session.h"
+#include "inference/inference_context.h"
 
 namespace zorad {
 
@@ -14,7 +14,7 @@ void applyPreferenceBytes(Preferences& p) {
   p.maxPostHypothesisQuestions = p.bytes[prefbyte::postHypothesisQuestions];
 }
 
-bool readPreferences(Session& s) {
+bool readPreferences(InferenceContext& s) {
   Preferences& p = s.preferences;
   std::array<std::uint8_t, kPreferenceBytes> image{};
   bool whole = false;
@@ -28,7 +28,7 @@ bool readPreferences(Session& s) {
   return whole;
 }
 
-bool writePreferences(Session& s) {
+bool writePreferences(InferenceContext& s) {
   std::FILE* f = std::fopen(s.paths.installPath(kPreferencesFile).c_str(), "wb");
   if (!f) return false;
   const auto& image = s.preferences.bytes;
@@ -46,7 +46,7 @@ std::string_view simulationPreferencesError(long threshold, long preHypothesis, 
   return {};
 }
 
-bool acceptSimulationPreferences(Session& s, long threshold, long preHypothesis, long postHypothesis) {
+bool acceptSimulationPreferences(InferenceContext& s, long threshold, long preHypothesis, long postHypothesis) {
   const std::string_view error = simulationPreferencesError(threshold, preHypothesis, postHypothesis);
   if (!error.empty()) {
     s.messenger.showInfo(error);

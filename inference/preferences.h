@@ -12,7 +12,7 @@
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 
 constexpr int kPreferenceBytes = 10;
 constexpr const char* kPreferencesFile = "ZORAD41.PRF";
@@ -46,9 +46,9 @@ void applyPreferenceBytes(Preferences& p);
 
 // Reads ZORAD41.PRF into the image and the settings; without a whole file the defaults are
 // used and the result is false.
-bool readPreferences(Session& s);
+bool readPreferences(InferenceContext& s);
 // Writes the ten bytes of the image (created or truncated); false on a file error.
-bool writePreferences(Session& s);
+bool writePreferences(InferenceContext& s);
 
 // The headless part of the simulation preferences dialog's OK: the three numbers are checked in
 // order (threshold, pre-hypothesis, post-hypothesis). The message of the first that fails, or an
@@ -57,6 +57,6 @@ std::string_view simulationPreferencesError(long threshold, long preHypothesis, 
 // When the numbers pass: stores them in bytes 0, 8 and 9, copies the image into the settings in
 // use, writes the file and returns true. Otherwise shows the message, changes nothing and
 // returns false (the dialog stays open).
-bool acceptSimulationPreferences(Session& s, long threshold, long preHypothesis, long postHypothesis);
+bool acceptSimulationPreferences(InferenceContext& s, long threshold, long preHypothesis, long postHypothesis);
 
 }  // namespace zorad

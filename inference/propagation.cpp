@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "case/differential.h"
 #include "inference/frame_evaluation.h"
 #include "inference/frame_logic.h"
 #include "kb/format.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
-#include "sim/value_range.h"
+#include "inference/inference_context.h"
+#include "kb/value_range.h"
 
 namespace zorad {
 
@@ -19,7 +18,7 @@ constexpr int kQueueEntryBytes = 6;
 constexpr int kCompactEvery = 10;
 constexpr float kMoved = 0.01f;  // closeness above this counts as a frame that moved
 
-std::uint8_t* queueAt(Session& s, int i) { return s.work.queue + i * kQueueEntryBytes; }
+std::uint8_t* queueAt(InferenceContext& s, int i) { return s.work.queue + i * kQueueEntryBytes; }
 
 bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, int n) { return std::memcmp(a, b, n) == 0; }
 
@@ -34,14 +33,14 @@ bool frameMoved(const KnowledgeBase& kb, std::int16_t f) {
   return kb.closenessToTrue(f) > kMoved || kb.closenessToFalse(f) > kMoved;
 }
 
-void evaluateItem(Session& s, const std::uint8_t* ref) {
+void evaluateItem(InferenceContext& s, const std::uint8_t* ref) {
   float result = 0, c1 = 0, c2 = 0;
   evaluateFrameForItem(s, ref, result, false, c1, c2);
 }
 
 // A bayesian frame whose posterior has risen above its prior is evaluated for every pending
 // caller entry it has in the demographic list; those entries move to the evaluated part.
-void evaluatePendingDemographics(Session& s, std::int16_t f, DemographicList& list) {
+void evaluatePendingDemographics(InferenceContext& s, std::int16_t f, DemographicList& list) {
   const KnowledgeBase& kb = s.kb;
   if (list.pending <= 0 || kb.frameKind(f) != framekind::bayesian) return;
   if (!(kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(f))) > kb.framePrior(f))) return;
@@ -59,7 +58,7 @@ void evaluatePendingDemographics(Session& s, std::int16_t f, DemographicList& li
 }
 
 // Re-evaluates every caller of v; false when Escape cancelled the propagation.
-bool reevaluateCallers(Session& s, std::int16_t v) {
+bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
   KnowledgeBase& kb = s.kb;
   PropagationState& p = s.propagation;
   const int n = kb.callerCount(v);
@@ -94,7 +93,7 @@ bool reevaluateCallers(Session& s, std::int16_t v) {
 
 // Sets the status of the processed code from the value; true when its callers are not to be
 // re-evaluated.
-bool setStatusFromValue(Session& s, std::int16_t o, float value) {
+bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
   KnowledgeBase& kb = s.kb;
   const bool revision = s.evaluation.revisionMode;
   const std::uint8_t old = kb.codeStatus(o);
@@ -142,7 +141,7 @@ bool setStatusFromValue(Session& s, std::int16_t o, float value) {
 }
 
 struct WorkList {
-  WorkList(Session& s, int capacity) : s_(s) {
+  WorkList(InferenceContext& s, int capacity) : s_(s) {
     block_ = s.registry.allocBlock(static_cast<std::uint32_t>(capacity) * 2);
     list.codes = reinterpret_cast<std::int16_t*>(block_);
     list.capacity = block_ ? capacity : 0;
@@ -156,11 +155,11 @@ struct WorkList {
   CodeList list;
 
 private:
-  Session& s_;
+  InferenceContext& s_;
   std::uint8_t* block_ = nullptr;
 };
 
-float familyMidpoint(Session& s, std::int16_t code) {
+float familyMidpoint(InferenceContext& s, std::int16_t code) {
   float value = 0, width = 0;
   const int decimals = parseValueRange(s, code, value, width, true, s.caseRecord.simulation);
   return decimals < 0 || !(value > 0) ? codevalue::normal : value;
@@ -170,7 +169,7 @@ float familyMidpoint(Session& s, std::int16_t code) {
 
 // --- queue ---
 
-bool queueFinding(Session& s, std::int16_t codeIndex, float value) {
+bool queueFinding(InferenceContext& s, std::int16_t codeIndex, float value) {
   PropagationState& p = s.propagation;
   if (!s.work.queue || p.count < 0 || p.count >= kQueueEntries) return false;
   std::uint8_t* e = queueAt(s, p.count);
@@ -180,25 +179,25 @@ bool queueFinding(Session& s, std::int16_t codeIndex, float value) {
   return true;
 }
 
-QueueEntry queueEntry(const Session& s, int i) {
+QueueEntry queueEntry(const InferenceContext& s, int i) {
   const std::uint8_t* e = s.work.queue + i * kQueueEntryBytes;
   return {le::s16(e), le::f32(e + 2)};
 }
 
-int queueCount(const Session& s) { return s.propagation.count; }
+int queueCount(const InferenceContext& s) { return s.propagation.count; }
 
-void clearQueue(Session& s) {
+void clearQueue(InferenceContext& s) {
   s.propagation.count = 0;
   s.propagation.position = 0;
 }
 
-void queueFrameCallers(Session& s, const std::uint8_t* itemRef) {
+void queueFrameCallers(InferenceContext& s, const std::uint8_t* itemRef) {
   const std::int16_t f = s.kb.findFrame(itemRef);
   if (f < 0) return;
   queueFinding(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(f)), codevalue::reevaluate);
 }
 
-bool isPending(const Session& s, const std::uint8_t* itemRef) {
+bool isPending(const InferenceContext& s, const std::uint8_t* itemRef) {
   const KnowledgeBase& kb = s.kb;
   const std::int16_t f = kb.findFrame(itemRef);
   if (f < 0) return false;
@@ -224,7 +223,7 @@ bool CodeList::add(std::int16_t c) {
   return true;
 }
 
-void addWithAncestors(const Session& s, std::int16_t codeIndex, CodeList& list) {
+void addWithAncestors(const InferenceContext& s, std::int16_t codeIndex, CodeList& list) {
   const KnowledgeBase& kb = s.kb;
   if (!list.contains(codeIndex)) list.add(codeIndex);
   const int depth = kb.codeDepth(codeIndex);
@@ -240,7 +239,7 @@ void addWithAncestors(const Session& s, std::int16_t codeIndex, CodeList& list) 
   if (depth >= 2) cutTo(3);
 }
 
-void collectFamily(const Session& s, std::int16_t codeIndex, CodeList& list) {
+void collectFamily(const InferenceContext& s, std::int16_t codeIndex, CodeList& list) {
   const KnowledgeBase& kb = s.kb;
   const std::uint8_t* code = kb.codeBytes(codeIndex);
   const int depth = kb.codeDepth(codeIndex);
@@ -269,7 +268,7 @@ void collectFamily(const Session& s, std::int16_t codeIndex, CodeList& list) {
   }
 }
 
-void applyDeterminedRelations(Session& s, std::int16_t key, float value, CodeList& related) {
+void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value, CodeList& related) {
   KnowledgeBase& kb = s.kb;
   std::int32_t r = kb.findRelationKey(key);
   if (r < 0) return;
@@ -327,7 +326,7 @@ void applyDeterminedRelations(Session& s, std::int16_t key, float value, CodeLis
 
 // --- propagation ---
 
-bool propagateFindings(Session& s) {
+bool propagateFindings(InferenceContext& s) {
   KnowledgeBase& kb = s.kb;
   PropagationState& p = s.propagation;
   p.busy = true;
@@ -496,14 +495,14 @@ bool propagateFindings(Session& s) {
   return !p.cancelled;
 }
 
-bool propagateWithCursor(Session& s) {
+bool propagateWithCursor(InferenceContext& s) {
   WaitCursor wait(s.messenger);
   return propagateFindings(s);
 }
 
 // --- entering findings ---
 
-void assertFrameAnswer(Session& s, std::int16_t codeIndex, float value) {
+void assertFrameAnswer(InferenceContext& s, std::int16_t codeIndex, float value) {
   KnowledgeBase& kb = s.kb;
   const std::int16_t f = kb.frameOfCode(codeIndex);
   if (f < 0) return;
@@ -523,7 +522,7 @@ void assertFrameAnswer(Session& s, std::int16_t codeIndex, float value) {
   }
 }
 
-bool recordFinding(Session& s, std::int16_t codeIndex, float value, AnswerClass cls) {
+bool recordFinding(InferenceContext& s, std::int16_t codeIndex, float value, AnswerClass cls) {
   FindingList& list = caseFindings(s);
   FindingEntry e;
   e.codeIndex = codeIndex;
@@ -540,7 +539,7 @@ bool recordFinding(Session& s, std::int16_t codeIndex, float value, AnswerClass 
   return true;
 }
 
-bool replayFindingList(Session& s) {
+bool replayFindingList(InferenceContext& s) {
   KnowledgeBase& kb = s.kb;
   FindingList& list = caseFindings(s);
   if (!list.usable()) return true;
@@ -569,16 +568,6 @@ bool replayFindingList(Session& s) {
   }
   rebuildFindingList(s);
   return true;
-}
-
-bool replayFindingListWithCursor(Session& s) {
-  bool done;
-  {
-    WaitCursor wait(s.messenger);
-    done = replayFindingList(s);
-  }
-  refreshDifferential(s);
-  return done;
 }
 
 // --- sex exclusions ---
@@ -615,7 +604,7 @@ void sexCodes(const KnowledgeBase& kb, std::int16_t sex, std::int16_t& determini
 
 }  // namespace
 
-void applySexRelations(Session& s, std::int16_t sex) {
+void applySexRelations(InferenceContext& s, std::int16_t sex) {
   KnowledgeBase& kb = s.kb;
   std::int16_t determining, other;
   sexCodes(kb, sex, determining, other);
@@ -634,7 +623,7 @@ void applySexRelations(Session& s, std::int16_t sex) {
   forEachExcluded(kb, other, [&](std::int16_t c) { kb.setCodeStatus(c, status::notSet); });
 }
 
-void markSexExclusions(Session& s, std::int16_t sex) {
+void markSexExclusions(InferenceContext& s, std::int16_t sex) {
   KnowledgeBase& kb = s.kb;
   std::int16_t determining, other;
   sexCodes(kb, sex, determining, other);
@@ -643,7 +632,7 @@ void markSexExclusions(Session& s, std::int16_t sex) {
 
 // --- demographic caller lists ---
 
-void buildDemographicLists(Session& s) {
+void buildDemographicLists(InferenceContext& s) {
   const KnowledgeBase& kb = s.kb;
   PropagationState& p = s.propagation;
   auto fill = [&](DemographicList& list, std::initializer_list<std::int16_t> codes) {
@@ -673,7 +662,7 @@ void buildDemographicLists(Session& s) {
   p.sexCallers.value = static_cast<float>(s.caseRecord.sex);
 }
 
-void reevaluateDemographicCallers(Session& s, DemographicLists which) {
+void reevaluateDemographicCallers(InferenceContext& s, DemographicLists which) {
   WaitCursor wait(s.messenger);
   PropagationState& p = s.propagation;
   const bool saved = s.evaluation.revisionMode;

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "case/case_record.h"
+#include "kb/case_state.h"
 #include "inference/propagation_state.h"
 
 namespace zorad {
 
-struct Session;
+struct InferenceContext;
 
 constexpr int kFamilyListEntries = 400;
 constexpr int kRelatedListEntries = 100;
@@ -25,33 +25,31 @@ struct QueueEntry {
   float value = 0.0f;
 };
 // Appends an entry; false (nothing appended) when the queue is full or missing.
-bool queueFinding(Session& s, std::int16_t codeIndex, float value);
-QueueEntry queueEntry(const Session& s, int i);
-int queueCount(const Session& s);
+bool queueFinding(InferenceContext& s, std::int16_t codeIndex, float value);
+QueueEntry queueEntry(const InferenceContext& s, int i);
+int queueCount(const InferenceContext& s);
 // Drops every queued entry.
-void clearQueue(Session& s);
+void clearQueue(InferenceContext& s);
 
 // Processes the queue; false when cancelled by Escape. The queue is empty afterwards.
-bool propagateFindings(Session& s);
+bool propagateFindings(InferenceContext& s);
 // The same with the wait cursor.
-bool propagateWithCursor(Session& s);
+bool propagateWithCursor(InferenceContext& s);
 
 // Enters the whole finding list again, in batches of five; false when cancelled.
-bool replayFindingList(Session& s);
-// The same with the wait cursor, refreshing the differential afterwards.
-bool replayFindingListWithCursor(Session& s);
+bool replayFindingList(InferenceContext& s);
 
 // Records one answer as the entry dialogs do: a finding-list entry (with the value as text for
 // numeric findings) and a queue entry. A frame answered yes or no is asserted as the user's
 // setting, as the replay does. False when the list or the queue is full.
-bool recordFinding(Session& s, std::int16_t codeIndex, float value, AnswerClass cls);
+bool recordFinding(InferenceContext& s, std::int16_t codeIndex, float value, AnswerClass cls);
 // The user's assertion of a frame: 5.0 yes, 1.0 no, anything else unknown.
-void assertFrameAnswer(Session& s, std::int16_t codeIndex, float value);
+void assertFrameAnswer(InferenceContext& s, std::int16_t codeIndex, float value);
 
 // Appends {code index of the frame named by the reference's first three bytes, 0.5}.
-void queueFrameCallers(Session& s, const std::uint8_t* itemRef);
+void queueFrameCallers(InferenceContext& s, const std::uint8_t* itemRef);
 // The frame's code has status 5 or waits in the queue from the current position on.
-bool isPending(const Session& s, const std::uint8_t* itemRef);
+bool isPending(const InferenceContext& s, const std::uint8_t* itemRef);
 
 // Work lists of code indexes with a fixed capacity.
 struct CodeList {
@@ -63,25 +61,25 @@ struct CodeList {
 };
 
 // The code and its ancestors down to three significant bytes, each once.
-void addWithAncestors(const Session& s, std::int16_t codeIndex, CodeList& list);
+void addWithAncestors(const InferenceContext& s, std::int16_t codeIndex, CodeList& list);
 // The code and its descendants; for a question (depth 0) only the codes below it.
-void collectFamily(const Session& s, std::int16_t codeIndex, CodeList& list);
+void collectFamily(const InferenceContext& s, std::int16_t codeIndex, CodeList& list);
 // Applies the determined relations of a relation key for the value, appending every code it
 // determined to the list.
-void applyDeterminedRelations(Session& s, std::int16_t key, float value, CodeList& related);
+void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value, CodeList& related);
 
 // The sex exclusions: findings listed under the sex's code (and their descendants) leave the
 // finding list, are retracted and become not applicable; those listed under the other sex are
 // set back to not set. sex is 'M' or 'F'.
-void applySexRelations(Session& s, std::int16_t sex);
+void applySexRelations(InferenceContext& s, std::int16_t sex);
 // The form used when a case is opened: only sets status 5 on the excluded findings.
-void markSexExclusions(Session& s, std::int16_t sex);
+void markSexExclusions(InferenceContext& s, std::int16_t sex);
 
 // Fills the two demographic caller lists from the caller lists of the fixed codes, all pending.
-void buildDemographicLists(Session& s);
+void buildDemographicLists(InferenceContext& s);
 
 enum class DemographicLists { age = 1, sex = 2, both = 3 };
 // Re-evaluates, in revision mode, every already evaluated caller of the chosen lists.
-void reevaluateDemographicCallers(Session& s, DemographicLists which);
+void reevaluateDemographicCallers(InferenceContext& s, DemographicLists which);
 
 }  // namespace zorad

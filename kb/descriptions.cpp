@@ -9,8 +9,7 @@
 
 #include "kb/kb_loader.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
-#include "lexicon/keyword_dictionary.h"
+#include "kb/kb_context.h"
 
 namespace zorad {
 namespace {
@@ -28,7 +27,7 @@ struct FileCloser {
   }
 };
 
-void stopMessage(Session& s, const std::string& text) { s.messenger.showUncaptioned(text, MessageIcon::stop); }
+void stopMessage(KbContext& s, const std::string& text) { s.messenger.showUncaptioned(text, MessageIcon::stop); }
 
 // The index of the last terminator in the buffer, or -1.
 long lastTerminator(const std::uint8_t* buffer, std::size_t length) {
@@ -38,7 +37,7 @@ long lastTerminator(const std::uint8_t* buffer, std::size_t length) {
 }
 
 // Copies bytes into a new registered page block; false when no block could be had.
-bool storePage(Session& s, int page, std::int32_t start, const std::uint8_t* bytes, std::size_t length) {
+bool storePage(KbContext& s, int page, std::int32_t start, const std::uint8_t* bytes, std::size_t length) {
   std::uint8_t* block = s.registry.allocBlock(static_cast<std::uint32_t>(length));
   if (!block) return false;
   std::memcpy(block, bytes, length);
@@ -51,7 +50,7 @@ bool storePage(Session& s, int page, std::int32_t start, const std::uint8_t* byt
 
 // Reads the pages from the open file. The last page takes the rest of the file whatever its
 // length: pages cut short at terminators would otherwise leave the end of a full file unread.
-bool readPages(Session& s, std::FILE* f, long fileSize, const char* name) {
+bool readPages(KbContext& s, std::FILE* f, long fileSize, const char* name) {
   std::uint8_t* buffer = s.registry.allocBlock(kDescriptionPageSize);
   if (!buffer) return false;
   bool ok = true;
@@ -102,7 +101,7 @@ bool readPages(Session& s, std::FILE* f, long fileSize, const char* name) {
   return ok;
 }
 
-bool loadTexts(Session& s) {
+bool loadTexts(KbContext& s) {
   if (!loadKbFile(s, kbfile::dtxtindx, s.descriptions.index)) {
     s.descriptions.index = {};
     return false;
@@ -129,7 +128,7 @@ bool loadTexts(Session& s) {
   return readPages(s, f, size, kbfile::dtxt);
 }
 
-bool ensureLoaded(Session& s) { return s.descriptions.loaded() || loadDescriptions(s); }
+bool ensureLoaded(KbContext& s) { return s.descriptions.loaded() || loadDescriptions(s); }
 
 // The page holding the offset: the highest page in use that starts at or below it, else page 0.
 const Descriptions::Page& pageOf(const Descriptions& d, std::int32_t offset) {
@@ -140,8 +139,8 @@ const Descriptions::Page& pageOf(const Descriptions& d, std::int32_t offset) {
 
 }  // namespace
 
-bool loadDescriptions(Session& s) {
-  freeKeywordDictionary(s);
+bool loadDescriptions(KbContext& s) {
+  if (s.descriptions.freeKeywords) s.descriptions.freeKeywords(s);
   WaitCursor wait(s.messenger);
   // A second load would leave the first one's blocks behind.
   if (s.descriptions.loaded()) freeDescriptions(s);
@@ -150,7 +149,7 @@ bool loadDescriptions(Session& s) {
   return false;
 }
 
-void freeDescriptions(Session& s) {
+void freeDescriptions(KbContext& s) {
   Descriptions& d = s.descriptions;
   if (d.index.data) s.registry.disposeBlock(d.index.data);
   d.index = {};
@@ -160,7 +159,7 @@ void freeDescriptions(Session& s) {
   }
 }
 
-int readDescriptionAt(Session& s, char* buffer, std::int32_t offset, int maxLength) {
+int readDescriptionAt(KbContext& s, char* buffer, std::int32_t offset, int maxLength) {
   buffer[0] = 0;
   if (!ensureLoaded(s)) return 0;
   const long limit = std::labs(static_cast<long>(maxLength));
@@ -185,14 +184,14 @@ int readDescriptionAt(Session& s, char* buffer, std::int32_t offset, int maxLeng
   return static_cast<int>(written);
 }
 
-std::int32_t descriptionOffset(Session& s, std::int16_t codeIndex) {
+std::int32_t descriptionOffset(KbContext& s, std::int16_t codeIndex) {
   if (!ensureLoaded(s)) return -1;
   const KbTable& index = s.descriptions.index;
   if (codeIndex < 0 || (static_cast<std::uint32_t>(codeIndex) + 1) * rec::dtxtindx > index.size) return -1;
   return le::s32(index.data + codeIndex * rec::dtxtindx);
 }
 
-int getDescription(Session& s, char* buffer, std::int16_t codeIndex, int maxLength) {
+int getDescription(KbContext& s, char* buffer, std::int16_t codeIndex, int maxLength) {
   buffer[0] = 0;
   const std::int32_t offset = descriptionOffset(s, codeIndex);
   if (offset < 0) return 0;
@@ -202,7 +201,7 @@ int getDescription(Session& s, char* buffer, std::int16_t codeIndex, int maxLeng
   return length;
 }
 
-std::string getDescription(Session& s, std::int16_t codeIndex, int maxLength) {
+std::string getDescription(KbContext& s, std::int16_t codeIndex, int maxLength) {
   std::string text(static_cast<std::size_t>(std::labs(static_cast<long>(maxLength))) + 1, '\0');
   text.resize(static_cast<std::size_t>(getDescription(s, text.data(), codeIndex, maxLength)));
   return text;

@@ -10,7 +10,7 @@
 
 namespace zorad {
 
-struct Session;
+struct KbContext;
 
 constexpr int kDescriptionPages = 5;
 constexpr std::uint32_t kDescriptionPageSize = 64000;
@@ -25,25 +25,28 @@ struct Descriptions {
   };
   Page pages[kDescriptionPages];
   bool loaded() const { return index.loaded(); }
+  // The texts and the keyword dictionary never share memory: the dictionary's owner leaves here
+  // what frees it, and loading the texts calls it first.
+  void (*freeKeywords)(KbContext&) = nullptr;
 };
 
 // Frees the keyword dictionary, then loads the index and the pages. False after message 518,
 // 519 or 520 (or a failed index load or allocation); the texts then stay not loaded.
-bool loadDescriptions(Session& s);
-void freeDescriptions(Session& s);
+bool loadDescriptions(KbContext& s);
+void freeDescriptions(KbContext& s);
 
 // The text of a code, translated, underscores as blanks, at most maxLength characters and a
 // terminating zero (the buffer holds maxLength + 1 bytes). Returns the length written. A code
 // outside the index, or an offset outside dtxt.zrd, reads as the empty text.
-int getDescription(Session& s, char* buffer, std::int16_t codeIndex, int maxLength);
-std::string getDescription(Session& s, std::int16_t codeIndex, int maxLength = 255);
+int getDescription(KbContext& s, char* buffer, std::int16_t codeIndex, int maxLength);
+std::string getDescription(KbContext& s, std::int16_t codeIndex, int maxLength = 255);
 
 // The same for a raw offset into dtxt.zrd, without the underscore step; a negative maxLength
 // counts as its absolute value.
-int readDescriptionAt(Session& s, char* buffer, std::int32_t offset, int maxLength);
+int readDescriptionAt(KbContext& s, char* buffer, std::int32_t offset, int maxLength);
 
 // The code's offset, loading the texts first; -1 when they cannot be loaded or the code lies
 // outside the index.
-std::int32_t descriptionOffset(Session& s, std::int16_t codeIndex);
+std::int32_t descriptionOffset(KbContext& s, std::int16_t codeIndex);
 
 }  // namespace zorad

@@ -1,5 +1,6 @@
 // Loading the knowledge-base files: the file loaders of the start-up, the re-reads of the
-// changeable tables, and the start-up load as one headless operation.
+// changeable tables, and the check of every index the loaded tables hold. The start-up load
+// that joins every subsystem is in app/startup.h.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +10,23 @@
 
 namespace zorad {
 
-struct Session;
+struct KbContext;
 
 // Opens ZRDFILES\name, takes a registered block of size + 1 bytes and reads the file whole.
 // False after message 508, 509, 510 or 511.
-bool loadKbFile(Session& s, const char* name, KbTable& out);
+bool loadKbFile(KbContext& s, const char* name, KbTable& out);
 
 // Reads the file into the existing table only when its size equals expected exactly; false
 // silently when the file is missing or of another size, message 511 on a short read.
-bool reloadKbFile(Session& s, const char* name, KbTable& table, std::uint32_t expected);
+bool reloadKbFile(KbContext& s, const char* name, KbTable& table, std::uint32_t expected);
 
 // Reads ZRDFILES\name whole into the buffer (message 512 when it cannot be opened, 511 on a
 // short read). A file larger than the buffer's capacity is refused with 511 rather than
 // overrunning the buffer.
-bool readWholeFile(Session& s, const char* name, std::uint8_t* buffer, std::uint32_t capacity);
+bool readWholeFile(KbContext& s, const char* name, std::uint8_t* buffer, std::uint32_t capacity);
 
 // Checks that every index the loaded tables hold stays inside its table. On a fault shows a
 // message naming the file and the record and returns false.
-bool validateKnowledgeBase(Session& s);
-
-// The start-up load: the sixteen files, counts, working blocks, keyword dictionary, apriori
-// table and snapshot disk test. False when loading failed.
-bool loadEverything(Session& s);
-
-struct StartUpOptions {
-  bool skipMainWindow = true;  // a headless run creates no windows
-};
-
-// The start-up sequence without its window steps: the load, then the fixed codes, fonts and
-// preferences; true when the program can go on.
-bool startUp(Session& s, const StartUpOptions& options = {});
+bool validateKnowledgeBase(KbContext& s);
 
 }  // namespace zorad

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "kb/kb_context.h"
 
 namespace zorad {
 namespace {
 
 class Checker {
 public:
-  explicit Checker(Session& s) : s_(s), kb_(s.kb) {}
+  explicit Checker(KbContext& s) : s_(s), kb_(s.kb) {}
 
   bool fail(const char* file, long record, const std::string& why) {
     s_.messenger.showUncaptioned(
@@ -141,12 +141,12 @@ private:
     return true;
   }
 
-  Session& s_;
+  KbContext& s_;
   const KnowledgeBase& kb_;
 };
 
 }  // namespace
 
-bool validateKnowledgeBase(Session& s) { return Checker(s).run(); }
+bool validateKnowledgeBase(KbContext& s) { return Checker(s).run(); }
 
 }  // namespace zorad

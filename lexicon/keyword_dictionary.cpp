@@ -8,7 +8,7 @@
 #include "kb/descriptions.h"
 #include "kb/kb_loader.h"
 #include "kb/messages.h"
-#include "kb/session.h"
+#include "lexicon/lexicon_context.h"
 
 namespace zorad {
 namespace {
@@ -22,14 +22,14 @@ struct FileCloser {
   }
 };
 
-void stop(Session& s, const std::string& text) { s.messenger.showUncaptioned(text, MessageIcon::stop); }
+void stop(LexiconContext& s, const std::string& text) { s.messenger.showUncaptioned(text, MessageIcon::stop); }
 
-void damaged(Session& s, const std::string& where, const std::string& why) {
+void damaged(LexiconContext& s, const std::string& where, const std::string& why) {
   stop(s, formatMessage("The keyword dictionary is damaged: %s: %s. Zorad will terminate.", where.c_str(),
                         why.c_str()));
 }
 
-void releaseBlocks(Session& s) {
+void releaseBlocks(LexiconContext& s) {
   KeywordDictionary& d = s.keywords;
   for (int b = 0; b < kwrec::kBlockCount; ++b) {
     if (d.blocks[b]) s.registry.disposeBlock(d.blocks[b]);
@@ -43,7 +43,7 @@ void releaseBlocks(Session& s) {
 
 // Reads the 27 blocks; every count is checked against what the file holds, so that a damaged
 // header can neither make a block run past the end of the file nor be negative.
-bool readKeyBlocks(Session& s, std::FILE* f, const std::string& shown) {
+bool readKeyBlocks(LexiconContext& s, std::FILE* f, const std::string& shown) {
   KeywordDictionary& d = s.keywords;
   if (std::fseek(f, 0, SEEK_END) != 0) return stop(s, formatMessage("Error reading %s.", shown.c_str())), false;
   long remaining = std::ftell(f);
@@ -86,7 +86,7 @@ bool readKeyBlocks(Session& s, std::FILE* f, const std::string& shown) {
 }
 
 // Every key's hit list must lie inside kwtxt.zrd and, with the code table loaded, name codes of it.
-bool checkHitLists(Session& s, const std::string& shown) {
+bool checkHitLists(LexiconContext& s, const std::string& shown) {
   KeywordDictionary& d = s.keywords;
   const std::int32_t entries = d.hitEntryCount();
   for (int b = 0; b < kwrec::kBlockCount; ++b) {
@@ -114,7 +114,7 @@ bool checkHitLists(Session& s, const std::string& shown) {
   return true;
 }
 
-bool ensureLoaded(Session& s) { return s.keywords.loaded || loadKeywordDictionary(s, false); }
+bool ensureLoaded(LexiconContext& s) { return s.keywords.loaded || loadKeywordDictionary(s, false); }
 
 bool startsWith(const std::uint8_t* record, const char* word, int length) {
   return std::strncmp(word, reinterpret_cast<const char*>(record + kwrec::keyText),
@@ -123,7 +123,7 @@ bool startsWith(const std::uint8_t* record, const char* word, int length) {
 
 }  // namespace
 
-bool loadKeywordDictionary(Session& s, bool atStartUp) {
+bool loadKeywordDictionary(LexiconContext& s, bool atStartUp) {
   WaitCursor wait(s.messenger);
   // A second load would leave the first one's blocks behind.
   if (s.keywords.loaded) freeKeywordDictionary(s);
@@ -154,15 +154,15 @@ bool loadKeywordDictionary(Session& s, bool atStartUp) {
   return true;
 }
 
-void freeKeywordDictionary(Session& s) { releaseBlocks(s); }
+void freeKeywordDictionary(LexiconContext& s) { releaseBlocks(s); }
 
-const std::uint8_t* keyRecord(Session& s, int block, int position) {
+const std::uint8_t* keyRecord(LexiconContext& s, int block, int position) {
   if (block < 0 || block >= kwrec::kBlockCount || !ensureLoaded(s)) return nullptr;
   if (position < 0 || position >= s.keywords.recordCounts[block]) return nullptr;
   return s.keywords.blocks[block] + position * kwrec::kRecordSize;
 }
 
-int keyBlockRecordCount(Session& s, int block) {
+int keyBlockRecordCount(LexiconContext& s, int block) {
   if (block < 0 || block >= kwrec::kBlockCount || !ensureLoaded(s)) return 0;
   return s.keywords.recordCounts[block];
 }
@@ -172,7 +172,7 @@ std::string_view keyRecordText(const std::uint8_t* record) {
   return {text, strnlen(text, kwrec::keyTextSize)};
 }
 
-bool copyHits(Session& s, std::int16_t* destination, int destinationPosition, int count,
+bool copyHits(LexiconContext& s, std::int16_t* destination, int destinationPosition, int count,
               std::int32_t firstEntry) {
   if (!ensureLoaded(s)) return false;
   if (count < 0 || firstEntry < 0 || firstEntry + count > s.keywords.hitEntryCount()) return false;
@@ -181,7 +181,7 @@ bool copyHits(Session& s, std::int16_t* destination, int destinationPosition, in
   return true;
 }
 
-int lookupKeyword(Session& s, std::string_view word, std::int16_t* out, int capacity) {
+int lookupKeyword(LexiconContext& s, std::string_view word, std::int16_t* out, int capacity) {
   if (word.empty() || capacity <= 0 || !ensureLoaded(s)) return 0;
   char w[kwrec::kMaxKeyLength + 1] = {};
   const int length = static_cast<int>(std::min<std::size_t>(word.size(), kwrec::kMaxKeyLength));

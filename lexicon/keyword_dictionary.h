@@ -13,7 +13,7 @@
 
 namespace zorad {
 
-struct Session;
+struct LexiconContext;
 
 constexpr int kMaxWordHits = 2500;  // code indexes collected for one word
 
@@ -30,15 +30,15 @@ struct KeywordDictionary {
 // frees the long descriptions. A damaged file (a block running past the end of the file, a hit
 // list past kwtxt.zrd, a code index outside the code table) is refused with a message. On
 // failure nothing stays loaded.
-bool loadKeywordDictionary(Session& s, bool atStartUp);
+bool loadKeywordDictionary(LexiconContext& s, bool atStartUp);
 // Frees both files' blocks and marks the dictionary as not loaded.
-void freeKeywordDictionary(Session& s);
+void freeKeywordDictionary(LexiconContext& s);
 
 // The 18 bytes of a record (position 0 is the block header), reloading the dictionary first
 // when needed; null when it cannot be loaded or the position lies outside the block.
-const std::uint8_t* keyRecord(Session& s, int block, int position);
+const std::uint8_t* keyRecord(LexiconContext& s, int block, int position);
 // N of a block (header included), reloading first when needed; 0 when it cannot be loaded.
-int keyBlockRecordCount(Session& s, int block);
+int keyBlockRecordCount(LexiconContext& s, int block);
 
 // The fields of a key record.
 std::string_view keyRecordText(const std::uint8_t* record);  // at most 10 bytes, up to its NUL
@@ -49,13 +49,13 @@ inline std::int16_t keyRecordHitCount(const std::uint8_t* r) { return le::s16(r 
 // Copies count kwtxt entries from firstEntry to destination[destinationPosition...], reloading
 // first when needed. False (nothing copied) when the dictionary cannot be loaded or the range
 // lies outside kwtxt.zrd.
-bool copyHits(Session& s, std::int16_t* destination, int destinationPosition, int count,
+bool copyHits(LexiconContext& s, std::int16_t* destination, int destinationPosition, int count,
               std::int32_t firstEntry);
 
 // Writes the code indexes of every key that begins with the word's first 9 characters to out
 // (at most capacity of them, duplicates kept; sorted ascending when keys next to the first one
 // found added hits) and returns their number; 0 when no key matches. The word is expected in
 // lower case, as tokenizeKeywords leaves it.
-int lookupKeyword(Session& s, std::string_view word, std::int16_t* out, int capacity = kMaxWordHits);
+int lookupKeyword(LexiconContext& s, std::string_view word, std::int16_t* out, int capacity = kMaxWordHits);
 
 }  // namespace zorad

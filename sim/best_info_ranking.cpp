@@ -6,7 +6,7 @@
 
 #include "case/case_record.h"
 #include "inference/frame_evaluation.h"
-#include "kb/session.h"
+#include "sim/sim_context.h"
 
 namespace zorad {
 namespace {
@@ -107,7 +107,7 @@ bool categoryMatch(const KnowledgeBase& kb, InfoCategory category, std::int16_t 
   return false;
 }
 
-float dollarCharge(Session& s, std::int16_t codeIndex) {
+float dollarCharge(SimContext& s, std::int16_t codeIndex) {
   const KnowledgeBase& kb = s.kb;
   const std::uint8_t* code = kb.codeBytes(codeIndex);
   // A negative charge would make the cost's square root undefined: it counts as none.
@@ -132,14 +132,14 @@ float dollarCharge(Session& s, std::int16_t codeIndex) {
   return d;
 }
 
-float itemCost(Session& s, std::int16_t codeIndex) {
+float itemCost(SimContext& s, std::int16_t codeIndex) {
   if (s.kb.isFrameCode(codeIndex)) return 1.0f;
   float d = dollarCharge(s, codeIndex);
   if (d == 0.0f) d = 1.0f;
   return d == 1.0f ? 1.0f : std::sqrt(d);
 }
 
-ItemRatios itemRatios(Session& s, std::int32_t slot, float assumedTrue, float assumedFalse) {
+ItemRatios itemRatios(SimContext& s, std::int32_t slot, float assumedTrue, float assumedFalse) {
   KnowledgeBase& kb = s.kb;
   ItemRatios r;
   const std::uint8_t st = kb.itemState(slot);
@@ -176,7 +176,7 @@ ItemRatios itemRatios(Session& s, std::int32_t slot, float assumedTrue, float as
   return r;
 }
 
-void groupCheck(Session& s, std::int32_t slot, float& ratio) {
+void groupCheck(SimContext& s, std::int32_t slot, float& ratio) {
   KnowledgeBase& kb = s.kb;
   const std::uint8_t st = kb.itemState(slot);
   if (st == itemstate::binned || st >= itemstate::firstBinApplied) return;
@@ -200,7 +200,7 @@ void groupCheck(Session& s, std::int32_t slot, float& ratio) {
   if (!(ratio > reference)) ratio = 0.0f;
 }
 
-float trialGain(Session& s, ItemReference& ref, std::int32_t slot, float& cost, float& assumedTrue,
+float trialGain(SimContext& s, ItemReference& ref, std::int32_t slot, float& cost, float& assumedTrue,
                 float& assumedFalse) {
   ref[3] = s.kb.itemNumber(slot);
   cost = itemCost(s, s.kb.itemCodeIndex(slot));
@@ -209,7 +209,7 @@ float trialGain(Session& s, ItemReference& ref, std::int32_t slot, float& cost, 
   return gain / cost;
 }
 
-void scoreBayesianSlot(Session& s, ItemReference& ref, std::int16_t& answer, int subKind, std::int32_t slot,
+void scoreBayesianSlot(SimContext& s, ItemReference& ref, std::int16_t& answer, int subKind, std::int32_t slot,
                        bool recalc, float& itemScore, float& gainScore, float& cost, float& assumedTrue,
                        float& assumedFalse) {
   const ItemRatios r = recalc ? itemRatios(s, slot, assumedTrue, assumedFalse) : itemRatios(s, slot, 1.0f, 1.0f);
@@ -240,7 +240,7 @@ void scoreBayesianSlot(Session& s, ItemReference& ref, std::int16_t& answer, int
   answer = chosen;
 }
 
-float valueFrameCost(Session& s, std::int16_t valueFrame) {
+float valueFrameCost(SimContext& s, std::int16_t valueFrame) {
   const KnowledgeBase& kb = s.kb;
   float largest = 0.0f;
   const std::int32_t first = kb.frameFirstSlot(valueFrame);
@@ -267,7 +267,7 @@ float valueFrameCost(Session& s, std::int16_t valueFrame) {
   return largest;
 }
 
-void rankFrameItems(Session& s, ReferenceStack& refs, InfoCategory category, SearchGoal goal, int& depth,
+void rankFrameItems(SimContext& s, ReferenceStack& refs, InfoCategory category, SearchGoal goal, int& depth,
                     RankResult& results, FramePath& path) {
   KnowledgeBase& kb = s.kb;
   results.count = 0;
@@ -429,7 +429,7 @@ void rankFrameItems(Session& s, ReferenceStack& refs, InfoCategory category, Sea
   }
 }
 
-void rankHypothesis(Session& s, std::int16_t frame, InfoCategory category, SearchGoal goal, RankResult& results,
+void rankHypothesis(SimContext& s, std::int16_t frame, InfoCategory category, SearchGoal goal, RankResult& results,
                     FramePath& path) {
   ReferenceStack refs;
   const std::uint8_t* key = s.kb.frameKey(frame);

@@ -14,7 +14,7 @@
 
 namespace zorad {
 
-struct Session;
+struct SimContext;
 struct KnowledgeBase;
 
 // Which findings may be proposed.
@@ -94,11 +94,11 @@ float rankingScore(const ItemCandidate& c, std::uint8_t rankedFrameKind);
 // The recursive search over the frame named by refs.levels[depth]. Fills results (best first),
 // writes path entry depth (and deeper entries when the winner lies in a nested frame); depth is
 // back at its entry value on return. An unknown frame gives no results.
-void rankFrameItems(Session& s, ReferenceStack& refs, InfoCategory category, SearchGoal goal, int& depth,
+void rankFrameItems(SimContext& s, ReferenceStack& refs, InfoCategory category, SearchGoal goal, int& depth,
                     RankResult& results, FramePath& path);
 
 // The search for one hypothesis (a frame index) from depth 0.
-void rankHypothesis(Session& s, std::int16_t frame, InfoCategory category, SearchGoal goal, RankResult& results,
+void rankHypothesis(SimContext& s, std::int16_t frame, InfoCategory category, SearchGoal goal, RankResult& results,
                     FramePath& path);
 
 // The likelihood pair of a slot, scaled for a nested frame by the assumed closeness pair.
@@ -107,28 +107,28 @@ struct ItemRatios {
   float ratio2 = 0.0f;  // the factor of a no answer
   bool supports = false;
 };
-ItemRatios itemRatios(Session& s, std::int32_t slot, float assumedTrue, float assumedFalse);
+ItemRatios itemRatios(SimContext& s, std::int32_t slot, float assumedTrue, float assumedFalse);
 
 // Zeroes the ratio (of the answer being weighed) when the slot's group of alternatives already has
 // a member in force at least as strong.
-void groupCheck(Session& s, std::int32_t slot, float& ratio);
+void groupCheck(SimContext& s, std::int32_t slot, float& ratio);
 
 // Scores one slot of the bayesian frame named by ref. answer: the goal in (0, 1, 2), the chosen
 // trialanswer out. Without recalc a plain finding or value frame is tried and the assumed pair
 // comes back as the frame's closeness after the trial; with recalc the pair is the one the
 // likelihoods are scaled by.
-void scoreBayesianSlot(Session& s, ItemReference& ref, std::int16_t& answer, int subKind, std::int32_t slot,
+void scoreBayesianSlot(SimContext& s, ItemReference& ref, std::int16_t& answer, int subKind, std::int32_t slot,
                        bool recalc, float& itemScore, float& gainScore, float& cost, float& assumedTrue,
                        float& assumedFalse);
 
 // Trial evaluation of the frame named by ref with the slot assumed at the pair: returns gain per
 // item cost; cost receives the item cost and the pair the frame's closeness after the trial.
 // Byte 3 of ref becomes the slot's item number.
-float trialGain(Session& s, ItemReference& ref, std::int32_t slot, float& cost, float& assumedTrue,
+float trialGain(SimContext& s, ItemReference& ref, std::int32_t slot, float& cost, float& assumedTrue,
                 float& assumedFalse);
 
 // The largest item cost among the open findings of a value frame and of its nested frames.
-float valueFrameCost(Session& s, std::int16_t valueFrame);
+float valueFrameCost(SimContext& s, std::int16_t valueFrame);
 
 // The finding is unanswered and of the category.
 bool categoryMatch(const KnowledgeBase& kb, InfoCategory category, std::int16_t codeIndex);
@@ -138,8 +138,8 @@ bool isUnanswered(std::uint8_t codeStatus);
 
 // The dollar charge of a finding: its own test cost and, for tests, that of each ancestor not yet
 // obtained in the case.
-float dollarCharge(Session& s, std::int16_t codeIndex);
+float dollarCharge(SimContext& s, std::int16_t codeIndex);
 // 1.0 for a frame; else the square root of the dollar charge (a charge of 0 or 1 costs 1.0).
-float itemCost(Session& s, std::int16_t codeIndex);
+float itemCost(SimContext& s, std::int16_t codeIndex);
 
 }  // namespace zorad

@@ -3,10 +3,6 @@
 
 namespace zorad {
 
-struct SimulationState {
-  // The two data-request score counters and the running score total, cleared by every reset.
-  int requestScoreCounters[2] = {0, 0};
-  float runningScoreTotal = 0.0f;
-};
+struct SimulationState {};
 
 }  // namespace zorad

@@ -9,7 +9,7 @@
 #include "case/case_record.h"
 #include "inference/tests/consult_fixture.h"
 #include "kb/format.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

@@ -7,14 +7,16 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/startup.h"
+#include "case/case_record.h"
 #include "case/differential.h"
 #include "case/explanations.h"
 #include "case/finding_phrasing.h"
 #include "inference/propagation.h"
 #include "kb/descriptions.h"
 #include "kb/kb_loader.h"
-#include "kb/kb_reset.h"
-#include "kb/session.h"
+#include "case/kb_reset.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 #include "tests/support/sample_kb.h"

@@ -9,7 +9,7 @@
 #include "case/differential.h"
 #include "inference/tests/consult_fixture.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

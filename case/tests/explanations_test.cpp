@@ -10,7 +10,7 @@
 #include "case/explanations.h"
 #include "inference/tests/consult_fixture.h"
 #include "kb/format.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

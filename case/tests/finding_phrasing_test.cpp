@@ -8,7 +8,7 @@
 
 #include "case/finding_phrasing.h"
 #include "inference/tests/consult_fixture.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

@@ -5,7 +5,7 @@
 #include "case/finding_support.h"
 #include "inference/frame_logic.h"
 #include "inference/tests/consult_fixture.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "case/snapshot.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/startup.h"
 #include "inference/apriori.h"
 #include "kb/kb_loader.h"
-#include "kb/kb_reset.h"
-#include "kb/session.h"
+#include "case/kb_reset.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

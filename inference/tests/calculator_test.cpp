@@ -6,7 +6,7 @@
 
 #include "inference/calculator.h"
 #include "kb/format.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/kb_fixture.h"
 
 namespace zorad {

@@ -14,7 +14,7 @@
 #include "case/case_record.h"
 #include "inference/propagation.h"
 #include "kb/le_bytes.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "kb/work_blocks.h"
 #include "tests/support/kb_fixture.h"
 

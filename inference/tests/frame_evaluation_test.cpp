@@ -11,7 +11,7 @@
 #include "case/case_record.h"
 #include "inference/frame_evaluation.h"
 #include "inference/frame_logic.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/kb_fixture.h"
 
 namespace zorad {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inference/frame_logic.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/kb_fixture.h"
 
 namespace zorad {

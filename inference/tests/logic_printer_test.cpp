@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "inference/logic_printer.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/kb_fixture.h"
 
 namespace zorad {

@@ -7,9 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/startup.h"
 #include "inference/preferences.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

@@ -9,7 +9,7 @@
 
 #include "inference/propagation.h"
 #include "inference/tests/consult_fixture.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad {
 namespace {

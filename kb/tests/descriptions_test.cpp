@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kb/le_bytes.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "lexicon/keyword_dictionary.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"

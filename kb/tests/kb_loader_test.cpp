@@ -4,9 +4,10 @@
 
 #include <fstream>
 
+#include "app/startup.h"
 #include "kb/kb_loader.h"
-#include "kb/kb_reset.h"
-#include "kb/session.h"
+#include "case/kb_reset.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 
@@ -158,7 +159,7 @@ TEST_F(StartUpLoad, ResetReturnsTheFilesStateAndMarksRelationKeys) {
   kb.setClosenessToTrue(0, 0.7f);
   kb.setFrameUserSetting(0, 1);
   kb.setItemTPR(2, 0.123f);
-  session->simulation.runningScoreTotal = 17.0f;
+  session->runningScoreTotal = 17.0f;
 
   ASSERT_TRUE(resetKnowledgeBase(*session, true));
   EXPECT_EQ(kb.codeStatus(skb::cough), 0);
@@ -168,7 +169,7 @@ TEST_F(StartUpLoad, ResetReturnsTheFilesStateAndMarksRelationKeys) {
   EXPECT_EQ(kb.frameUserSetting(0), 0);
   EXPECT_FLOAT_EQ(kb.itemTPR(2), 0.9f);
   EXPECT_EQ(kb.codeDepth(skb::fever), 0);
-  EXPECT_EQ(session->simulation.runningScoreTotal, 0.0f);
+  EXPECT_EQ(session->runningScoreTotal, 0.0f);
   EXPECT_TRUE(kb.codeFlags(skb::fever) & codeflag::relationKey);
   EXPECT_FALSE(kb.codeFlags(skb::male) & codeflag::relationKey) << "sex codes are no relation keys";
   EXPECT_TRUE(kb.codeFlags(skb::infiltrate) & codeflag::nestedFrame);

@@ -1,8 +1,9 @@
 // Searches over the code, frame and relation tables, and the record accessors.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

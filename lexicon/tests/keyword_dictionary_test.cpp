@@ -11,7 +11,7 @@
 #include "kb/descriptions.h"
 #include "kb/le_bytes.h"
 #include "kb/messages.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "lexicon/keyword_builder.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_text.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "kb/knowledge_base.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

@@ -8,7 +8,7 @@
 
 #include "case/finding_phrasing.h"
 #include "inference/propagation.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "platform/codepage.h"
 
 namespace zorad::cli {

@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "tools/cli/cli_common.h"
 
 #include <charconv>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kb/session.h"
+#include "app/session.h"
 #include "platform/ui_port.h"
 
 namespace zorad::cli {

@@ -10,7 +10,7 @@
 #include "case/differential.h"
 #include "case/explanations.h"
 #include "case/finding_phrasing.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "platform/codepage.h"
 #include "tools/cli/case_script.h"
 #include "tools/cli/cli_common.h"

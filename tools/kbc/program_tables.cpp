@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 
 namespace zorad::kbc {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "inference/tests/consult_fixture.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tools/cli/case_script.h"
 
 namespace zorad::cli {

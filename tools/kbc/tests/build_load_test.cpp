@@ -5,11 +5,12 @@
 
 #include <fstream>
 
+#include "app/startup.h"
 #include "inference/frame_logic.h"
 #include "inference/logic_printer.h"
 #include "kb/descriptions.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "lexicon/keyword_builder.h"
 #include "lexicon/keyword_dictionary.h"
 #include "tests/support/fake_ui.h"

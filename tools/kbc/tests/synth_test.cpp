@@ -4,8 +4,9 @@
 
 #include <functional>
 
+#include "app/startup.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 #include "tools/kbc/kb_install.h"

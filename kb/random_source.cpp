@@ -1,10 +1,10 @@
 // The random source and its two draws.
-#include "sim/random_source.h"
+#include "kb/random_source.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "kb/session.h"
+#include "kb/kb_context.h"
 
 namespace zorad {
 
@@ -40,7 +40,7 @@ long randomInteger(RandomSource& random, long a, long b) {
   return static_cast<long>((100LL * a + (static_cast<long long>(b) - a) * k) / 100);
 }
 
-double randomReal(Session& s, double a, double b) { return randomReal(s.random, a, b); }
-long randomInteger(Session& s, long a, long b) { return randomInteger(s.random, a, b); }
+double randomReal(KbContext& s, double a, double b) { return randomReal(s.random, a, b); }
+long randomInteger(KbContext& s, long a, long b) { return randomInteger(s.random, a, b); }
 
 }  // namespace zorad

@@ -1,6 +1,6 @@
 // The readers of the normal range in a finding's text: the condition an entered value is
 // checked against, and the range values are drawn from and shown with.
-#include "sim/value_range.h"
+#include "kb/value_range.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kb/le_bytes.h"
-#include "kb/session.h"
-#include "sim/random_source.h"
+#include "app/session.h"
+#include "kb/random_source.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
 

@@ -4,9 +4,9 @@
 
 namespace zorad {
 
-struct Session;
+struct CaseContext;
 
 // False when a file could not be read again (its message has been shown).
-bool resetKnowledgeBase(Session& s, bool newCase);
+bool resetKnowledgeBase(CaseContext& s, bool newCase);
 
 }  // namespace zorad

@@ -1,15 +1,15 @@
 // The range readers. Both scan one parenthesised part of the description: an operator before
 // the first number, the first number, and after a "-" the second; a "/" after the second
 // number ends the part (blood pressures are written 120-140/80-90).
-#include "sim/value_range.h"
+#include "kb/value_range.h"
 
 #include <algorithm>
 #include <string>
 
 #include "kb/descriptions.h"
 #include "kb/format.h"
-#include "kb/session.h"
-#include "sim/random_source.h"
+#include "kb/kb_context.h"
+#include "kb/random_source.h"
 
 namespace zorad {
 namespace {
@@ -72,7 +72,7 @@ RangeText scanRange(std::string_view text) {
   return r;
 }
 
-std::string description(Session& s, std::int16_t codeIndex) { return getDescription(s, codeIndex, 255); }
+std::string description(KbContext& s, std::int16_t codeIndex) { return getDescription(s, codeIndex, 255); }
 
 bool startsWithUnitOfTime(std::string_view text) {
   for (std::string_view unit : {"minute", "hour", "day", "week", "month", "year"})
@@ -103,7 +103,7 @@ int valueConditionTest(std::string_view text, float x) {
   return a <= x && x <= b ? 1 : 0;
 }
 
-int valueConditionTest(Session& s, std::int16_t codeIndex, float x) {
+int valueConditionTest(KbContext& s, std::int16_t codeIndex, float x) {
   return valueConditionTest(description(s, codeIndex), x);
 }
 
@@ -136,7 +136,7 @@ int parseValueRange(std::string_view text, RandomSource& random, float& value, f
   return duration ? valuerange::kDuration : decimals;
 }
 
-int parseValueRange(Session& s, std::int16_t codeIndex, float& value, float& width, bool midpoint,
+int parseValueRange(KbContext& s, std::int16_t codeIndex, float& value, float& width, bool midpoint,
                     bool simulationRunning) {
   return parseValueRange(description(s, codeIndex), s.random, value, width, midpoint, simulationRunning);
 }

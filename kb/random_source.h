@@ -11,7 +11,7 @@
 
 namespace zorad {
 
-struct Session;
+struct KbContext;
 
 class RandomSource {
 public:
@@ -48,7 +48,7 @@ double randomReal(RandomSource& random, double a, double b);
 long randomInteger(RandomSource& random, long a, long b);
 
 // The same on the session's source.
-double randomReal(Session& s, double a, double b);
-long randomInteger(Session& s, long a, long b);
+double randomReal(KbContext& s, double a, double b);
+long randomInteger(KbContext& s, long a, long b);
 
 }  // namespace zorad

@@ -9,7 +9,7 @@
 
 namespace zorad {
 
-struct Session;
+struct KbContext;
 class RandomSource;
 
 namespace valuerange {
@@ -22,7 +22,7 @@ constexpr int kDuration = -2;       // parseValueRange: a duration, shown as a w
 // value is abnormal), -1 when the parentheses hold no operator, no range or no first number.
 // Without any such "(" the condition is x <= 0.
 int valueConditionTest(std::string_view description, float x);
-int valueConditionTest(Session& s, std::int16_t codeIndex, float x);
+int valueConditionTest(KbContext& s, std::int16_t codeIndex, float x);
 
 // Reads the range after the "===" placeholder ("(<=0.0)" when no "(" follows it). A one-sided
 // range gives a value 10 to 20 % beyond its bound; a range a-b gives width b - a and a value
@@ -32,7 +32,7 @@ int valueConditionTest(Session& s, std::int16_t codeIndex, float x);
 // kNoPlaceholder (value and width untouched).
 int parseValueRange(std::string_view description, RandomSource& random, float& value, float& width,
                     bool midpoint, bool simulationRunning);
-int parseValueRange(Session& s, std::int16_t codeIndex, float& value, float& width, bool midpoint,
+int parseValueRange(KbContext& s, std::int16_t codeIndex, float& value, float& width, bool midpoint,
                     bool simulationRunning);
 
 }  // namespace zorad

@@ -1,17 +1,17 @@
-#include "kb/kb_reset.h"
+#include "case/kb_reset.h"
 
 #include "case/case_record.h"
 #include "inference/apriori.h"
 #include "kb/kb_loader.h"
-#include "kb/session.h"
+#include "case/case_context.h"
 
 namespace zorad {
 
-bool resetKnowledgeBase(Session& s, bool newCase) {
+bool resetKnowledgeBase(CaseContext& s, bool newCase) {
   KnowledgeBase& kb = s.kb;
-  s.simulation.requestScoreCounters[0] = 0;
-  s.simulation.requestScoreCounters[1] = 0;
-  s.simulation.runningScoreTotal = 0.0f;
+  s.requestScoreCounters[0] = 0;
+  s.requestScoreCounters[1] = 0;
+  s.runningScoreTotal = 0.0f;
 
   if (!readWholeFile(s, kbfile::dvalue, kb.dvalue.data, kb.dvalue.size)) return false;
   if (newCase) clearCaseRecord(s);

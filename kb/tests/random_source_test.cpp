@@ -1,13 +1,13 @@
 // The random source: the percent step every draw goes through, the values the two draws can
 // take, and the scripting and seeding tests rely on.
-#include "sim/random_source.h"
+#include "kb/random_source.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "kb/session.h"
+#include "app/session.h"
 #include "tests/support/fake_ui.h"
 
 namespace zorad {

@@ -1,0 +1,24 @@
+// What the inference engine works on: the layers below, the site prior tables, preferences and
+// fonts, and the state of frame evaluation and propagation.
+#pragma once
+
+#include "inference/apriori.h"
+#include "inference/evaluation_state.h"
+#include "inference/fonts_file.h"
+#include "inference/preferences.h"
+#include "inference/propagation_state.h"
+#include "lexicon/lexicon_context.h"
+
+namespace zorad {
+
+struct InferenceContext : LexiconContext {
+  using LexiconContext::LexiconContext;
+
+  AprioriState apriori;
+  Preferences preferences;
+  FontTable fonts;
+  FrameEvaluationState evaluation;
+  PropagationState propagation;
+};
+
+}  // namespace zorad
