@@ -3,8 +3,10 @@
 // Texts cross the port as code page 1252 bytes, exactly as the knowledge base holds them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorad {
 
@@ -17,6 +19,15 @@ enum class QuestionButtons { yesNo, yesNoCancel, okCancel };
 
 // The button a question box returned, numbered as the window system numbers them.
 enum class Answer { ok = 1, cancel = 2, yes = 6, no = 7 };
+
+// What the lexicon dialog ("LEXICON") is opened with, owned by the keyword entry dialog.
+struct LexiconRequest {
+  std::string failedWord;          // the word that found nothing
+  std::vector<std::string> words;  // the dictionary words offered, in list order
+  int preselected = -1;            // the word selected on opening (-1: none)
+  // The failed word's range in the entry text, selected in the entry field while the list shows.
+  std::size_t selectFrom = 0, selectTo = 0;
+};
 
 class UiPort {
 public:
@@ -39,6 +50,10 @@ public:
   // The modeless file-load dialog of the start-up; a headless run shows nothing.
   virtual void showFileLoadDialog() {}
   virtual void closeFileLoadDialog() {}
+
+  // Runs the lexicon dialog; the index of the word picked with OK or a double click, -1 on
+  // Cancel or with nothing selected. Headless: nothing is picked.
+  virtual int runLexiconDialog(const LexiconRequest&) { return -1; }
 };
 
 // A port that shows nothing and answers every question with its default; for command-line tools

@@ -30,6 +30,11 @@ public:
   void beep() override { ++beeps; }
   void showFileLoadDialog() override { ++fileLoadDialogShown; }
   void closeFileLoadDialog() override { ++fileLoadDialogClosed; }
+  // Records the request and picks lexiconPick (-1: nothing).
+  int runLexiconDialog(const LexiconRequest& request) override {
+    lexiconRequests.push_back(request);
+    return lexiconPick;
+  }
 
   // Texts of all messages and questions, in order.
   std::vector<std::string> texts() const;
@@ -48,6 +53,8 @@ public:
   int beeps = 0;
   int fileLoadDialogShown = 0;
   int fileLoadDialogClosed = 0;
+  std::vector<LexiconRequest> lexiconRequests;
+  int lexiconPick = -1;
 };
 
 }  // namespace zorad::test
