@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kb/messages.h"
-#include "kb/session.h"
+#include "lexicon/lexicon_context.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_text.h"
 
@@ -14,14 +14,14 @@ namespace {
 // Nested frames go at most 16 levels deep; a damaged table that loops must not recurse forever.
 constexpr int kMaxFrameDepth = 32;
 
-const std::uint8_t* codeOf(const Session& s, std::int16_t i) { return s.kb.codeBytes(i); }
+const std::uint8_t* codeOf(const LexiconContext& s, std::int16_t i) { return s.kb.codeBytes(i); }
 
 // The two codes agree on the shorter one's length: one lies at or below the other.
 bool related(const std::uint8_t* a, int aLength, const std::uint8_t* b, int bLength) {
   return std::memcmp(a, b, static_cast<std::size_t>(std::min(aLength, bLength))) == 0;
 }
 
-bool openFindingBelow(const Session& s, std::int16_t frame, int depth) {
+bool openFindingBelow(const LexiconContext& s, std::int16_t frame, int depth) {
   if (depth > kMaxFrameDepth) return false;
   const KnowledgeBase& kb = s.kb;
   const std::int32_t first = kb.frameFirstSlot(frame);
@@ -42,7 +42,7 @@ bool openFindingBelow(const Session& s, std::int16_t frame, int depth) {
 // Of related findings only the most general one found is kept: a hit below a stored result is
 // dropped, a hit above stored results takes the place of the first and the others go, so that it
 // stands once.
-bool keepMostGeneral(const Session& s, std::vector<std::int16_t>& results, std::int16_t hit) {
+bool keepMostGeneral(const LexiconContext& s, std::vector<std::int16_t>& results, std::int16_t hit) {
   const std::uint8_t* h = codeOf(s, hit);
   const int hl = codeLength(h);
   bool agreed = false;
@@ -72,7 +72,7 @@ bool hasAnswerState(std::uint8_t st) { return (st >= 1 && st <= 5) || st >= 30; 
 
 // The simulation's question rule: the hit becomes its question (the code of its first two
 // bytes); refused when that question is answered, or asked already unless open6200 applies.
-bool acceptAsQuestion(const Session& s, std::vector<std::int16_t>& results, std::int16_t& hit, bool allow6200) {
+bool acceptAsQuestion(const LexiconContext& s, std::vector<std::int16_t>& results, std::int16_t& hit, bool allow6200) {
   const KnowledgeBase& kb = s.kb;
   const std::uint8_t* c = codeOf(s, hit);
   const std::uint8_t key[3] = {c[0], c[1], 0};
@@ -95,7 +95,7 @@ bool isSectionWithAnswers(std::uint8_t second) {
 
 }  // namespace
 
-int intersectHits(const Session& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount) {
+int intersectHits(const LexiconContext& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount) {
   std::vector<std::int16_t> kept;
   std::vector<int> bLengths(static_cast<std::size_t>(std::max(bCount, 0)));
   for (int j = 0; j < bCount; ++j) bLengths[static_cast<std::size_t>(j)] = codeLength(codeOf(s, b[j]));
@@ -115,7 +115,7 @@ int intersectHits(const Session& s, std::int16_t* a, int aCount, const std::int1
   return static_cast<int>(kept.size());
 }
 
-int searchEntryPlain(Session& s, std::string entry, std::vector<std::int16_t>& out, bool stem) {
+int searchEntryPlain(LexiconContext& s, std::string entry, std::vector<std::int16_t>& out, bool stem) {
   entry.resize(std::min<std::size_t>(std::strlen(entry.c_str()), kEntryBytes - 1));
   KeywordSlot words[kMaxEntryWords];
   const int n = tokenizeKeywords(entry.data(), words, kMaxEntryWords, stem);
@@ -135,9 +135,9 @@ int searchEntryPlain(Session& s, std::string entry, std::vector<std::int16_t>& o
   return kSearchFound;
 }
 
-bool hasOpenFinding(const Session& s, std::int16_t frame) { return openFindingBelow(s, frame, 0); }
+bool hasOpenFinding(const LexiconContext& s, std::int16_t frame) { return openFindingBelow(s, frame, 0); }
 
-bool acceptHit(const Session& s, std::vector<std::int16_t>& results, std::int16_t& hit, KeywordFilter filter) {
+bool acceptHit(const LexiconContext& s, std::vector<std::int16_t>& results, std::int16_t& hit, KeywordFilter filter) {
   const KnowledgeBase& kb = s.kb;
   const std::uint8_t* c = codeOf(s, hit);
   const int length = codeLength(c);
@@ -166,7 +166,7 @@ bool acceptHit(const Session& s, std::vector<std::int16_t>& results, std::int16_
   return false;
 }
 
-bool acceptHits(Session& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
+bool acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
                 KeywordSearchResult& out) {
   for (std::size_t k = 0; k < sortedHits.size(); ++k) {
     if (k > 0 && sortedHits[k] == sortedHits[k - 1]) continue;
@@ -183,7 +183,7 @@ bool acceptHits(Session& s, const std::vector<std::int16_t>& sortedHits, Keyword
   return true;
 }
 
-int searchKeywords(Session& s, std::string& entryString, KeywordFilter filter, KeywordSearchResult& out) {
+int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter filter, KeywordSearchResult& out) {
   WaitCursor wait(s.messenger);
   out = {};
   char entries[kMaxEntries][kEntryBytes];
@@ -217,7 +217,7 @@ int searchKeywords(Session& s, std::string& entryString, KeywordFilter filter, K
   return out.results.empty() ? kSearchRefused : kSearchFound;
 }
 
-void sortInEntryOrder(const Session& s, std::vector<std::int16_t>& codes) {
+void sortInEntryOrder(const LexiconContext& s, std::vector<std::int16_t>& codes) {
   const KnowledgeBase& kb = s.kb;
   auto key = [&](std::int16_t i) {
     const std::uint8_t* c = kb.codeBytes(i);

@@ -19,7 +19,7 @@
 
 namespace zorad {
 
-struct Session;
+struct LexiconContext;
 
 // Who searches, and so which hits are kept.
 enum class KeywordFilter : std::uint8_t {
@@ -53,33 +53,33 @@ struct KeywordSearchResult {
 // Keeps of list a (its first aCount entries) only the most specific codes that some code of b
 // also reaches: for each pair that agrees on the shorter code's length, the longer code (a's on
 // equal length), once, at most 200. Returns the new count.
-int intersectHits(const Session& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount);
+int intersectHits(const LexiconContext& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount);
 
 // Looks the words of one entry up (stemmed when stem is set) and appends the codes every word
 // reaches to out. kSearchFound when it found something, else kSearchNothing.
-int searchEntryPlain(Session& s, std::string entry, std::vector<std::int16_t>& out, bool stem);
+int searchEntryPlain(LexiconContext& s, std::string entry, std::vector<std::int16_t>& out, bool stem);
 
 // True when the frame still has a finding to ask: an unanswered finding item, or a nested frame
 // not yet above 0.99 either way that has one.
-bool hasOpenFinding(const Session& s, std::int16_t frame);
+bool hasOpenFinding(const LexiconContext& s, std::int16_t frame);
 
 // Whether a hit is added to the results under the filter. It may replace the hit by its question
 // code (simulation) and replace a stored result by a more general hit (consultation).
-bool acceptHit(const Session& s, std::vector<std::int16_t>& results, std::int16_t& hit, KeywordFilter filter);
+bool acceptHit(const LexiconContext& s, std::vector<std::int16_t>& results, std::int16_t& hit, KeywordFilter filter);
 
 // Offers each code of a sorted hit list (equal neighbours once) to acceptHit and stores the
 // accepted ones. False after the "too general" message, with the results emptied and the failed
 // word "?".
-bool acceptHits(Session& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
+bool acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
                 KeywordSearchResult& out);
 
 // The whole search of an entry string. Returns kSearchFound, kSearchRefused, kSearchNothing or
 // the number of the entry that failed; on a failure the failed entry's text replaces
 // entryString, so that the lexicon can be offered for it.
-int searchKeywords(Session& s, std::string& entryString, KeywordFilter filter, KeywordSearchResult& out);
+int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter filter, KeywordSearchResult& out);
 
 // Sorts code indexes as the keyword entry dialog lists its candidates: by the first three code
 // bytes, then the code's depth, then the remaining bytes.
-void sortInEntryOrder(const Session& s, std::vector<std::int16_t>& codes);
+void sortInEntryOrder(const LexiconContext& s, std::vector<std::int16_t>& codes);
 
 }  // namespace zorad

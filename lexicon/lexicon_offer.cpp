@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kb/messages.h"
-#include "kb/session.h"
+#include "lexicon/lexicon_context.h"
 #include "lexicon/keyword_builder.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_text.h"
@@ -42,7 +42,7 @@ Range findFailedWord(const std::string& text, std::string_view failed) {
 
 }  // namespace
 
-LexiconList lexiconWords(Session& s, std::string_view failedWord, std::uint8_t mask) {
+LexiconList lexiconWords(LexiconContext& s, std::string_view failedWord, std::uint8_t mask) {
   LexiconList list;
   if (failedWord.empty()) return list;
   const int block = kwrec::blockOf(static_cast<unsigned char>(failedWord[0]));
@@ -64,7 +64,7 @@ LexiconList lexiconWords(Session& s, std::string_view failedWord, std::uint8_t m
   return list;
 }
 
-LexiconOffer offerLexicon(Session& s, std::string& entryText, std::string_view failedWord, std::uint8_t mask) {
+LexiconOffer offerLexicon(LexiconContext& s, std::string& entryText, std::string_view failedWord, std::uint8_t mask) {
   LexiconOffer offer;
   if (failedWord == "?") return offer;
   if (failedWord.empty()) {

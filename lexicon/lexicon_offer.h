@@ -16,7 +16,7 @@
 
 namespace zorad {
 
-struct Session;
+struct LexiconContext;
 
 constexpr std::string_view kNoDictionaryMatches =
     "Sorry - no matches were found in Zorad's Dictionary for this keyword set.";
@@ -29,7 +29,7 @@ struct LexiconList {
   std::vector<std::string> words;
   int preselected = -1;
 };
-LexiconList lexiconWords(Session& s, std::string_view failedWord, std::uint8_t mask);
+LexiconList lexiconWords(LexiconContext& s, std::string_view failedWord, std::uint8_t mask);
 
 struct LexiconOffer {
   bool dialogShown = false;
@@ -42,6 +42,6 @@ struct LexiconOffer {
 // in it (where it was typed whole, or the typed word it is the key of), and the lexicon dialog
 // runs; a picked word replaces that word in entryText. When the failed word is nowhere in the
 // text there is nothing to replace, and kNoDictionaryMatches is shown instead.
-LexiconOffer offerLexicon(Session& s, std::string& entryText, std::string_view failedWord, std::uint8_t mask);
+LexiconOffer offerLexicon(LexiconContext& s, std::string& entryText, std::string_view failedWord, std::uint8_t mask);
 
 }  // namespace zorad

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kb/session.h"
+#include "app/session.h"
 #include "lexicon/keyword_builder.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_search.h"
