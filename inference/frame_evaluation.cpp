@@ -94,6 +94,13 @@ std::int32_t groupHeadOf(const KnowledgeBase& kb, std::int32_t slot, std::int32_
   return head;
 }
 
+// A posterior a few float steps from the prior: the residue of applying and removing evidence.
+constexpr int kRoundingSteps = 16;
+bool withinRounding(float p, float prior) {
+  const float step = std::nextafter(prior, 1.0f) - prior;
+  return std::fabs(p - prior) <= kRoundingSteps * step;
+}
+
 int groupSizeOf(const KnowledgeBase& kb, std::int32_t head) {
   return std::abs(static_cast<int>(static_cast<std::int8_t>(kb.itemGroupSize(head))));
 }
@@ -522,7 +529,12 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
 
   kb.setCodeValue(ci, p);
   const double prior = kb.framePrior(frame);
-  if (p >= prior) {
+  if (withinRounding(p, kb.framePrior(frame))) {
+    // What applications and their exact removals leave of the prior is no evidence: callers
+    // raise closeness to the power 0.5, which would blow such a residue up into one.
+    kb.setClosenessToTrue(frame, 0.0f);
+    kb.setClosenessToFalse(frame, 0.0f);
+  } else if (p >= prior) {
     kb.setClosenessToTrue(frame, static_cast<float>((p - prior) / (1.0 - prior)));
     kb.setClosenessToFalse(frame, 0.0f);
   } else {

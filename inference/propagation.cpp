@@ -1,6 +1,7 @@
 #include "inference/propagation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "inference/frame_evaluation.h"
@@ -32,6 +33,17 @@ bool isNumeric(const KnowledgeBase& kb, std::int16_t code) { return kb.valueKind
 bool frameMoved(const KnowledgeBase& kb, std::int16_t f) {
   return kb.closenessToTrue(f) > kMoved || kb.closenessToFalse(f) > kMoved;
 }
+
+// The callers of a frame hold the closeness it had when it was last passed on (its previous
+// closeness). A frame that falls to or below 0.01 from there would leave that evidence in its
+// callers for good, so a change from held evidence is passed on however small.
+bool callersHoldStale(const KnowledgeBase& kb, std::int16_t f) {
+  const float heldTrue = kb.previousClosenessToTrue(f), heldFalse = kb.previousClosenessToFalse(f);
+  if (heldTrue == 0.0f && heldFalse == 0.0f) return false;
+  return heldTrue != kb.closenessToTrue(f) || heldFalse != kb.closenessToFalse(f);
+}
+
+bool isPlainZero(float v) { return v == 0.0f && !std::signbit(v); }
 
 void evaluateItem(InferenceContext& s, const std::uint8_t* ref) {
   float result = 0, c1 = 0, c2 = 0;
@@ -78,7 +90,8 @@ bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
     const bool revision = s.evaluation.revisionMode;
     const bool now = frameMoved(kb, f);
     const std::int16_t frameCode = static_cast<std::int16_t>(kb.frameCodeIndex(f));
-    if ((before || now || revision) && (kb.codeStatus(frameCode) != 0 || revision) && !isPending(s, ref))
+    if ((before || now || revision || callersHoldStale(kb, f)) && (kb.codeStatus(frameCode) != 0 || revision) &&
+        !isPending(s, ref))
       queueFrameCallers(s, ref);
   }
   if (kb.isFrameCode(v)) {
@@ -91,6 +104,24 @@ bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
   return true;
 }
 
+// A frame the user had answered and whose answer is retracted: the assertion goes, and the
+// frame takes again what its own items say.
+void withdrawFrameAnswer(InferenceContext& s, std::int16_t f) {
+  KnowledgeBase& kb = s.kb;
+  kb.setFrameUserSetting(f, 0);
+  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+  kb.setCodeStatus(ci, status::notSet);
+  if (kb.frameItemCount(f) < 1) {
+    kb.setClosenessToTrue(f, 0.0f);
+    kb.setClosenessToFalse(f, 0.0f);
+    return;
+  }
+  std::uint8_t ref[4];
+  std::memcpy(ref, kb.frameKey(f), 3);
+  ref[3] = kb.itemNumber(kb.frameFirstSlot(f));
+  evaluateItem(s, ref);
+}
+
 // Sets the status of the processed code from the value; true when its callers are not to be
 // re-evaluated.
 bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
@@ -100,22 +131,29 @@ bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
   if (kb.isFrameCode(o)) {
     const std::int16_t f = kb.frameOfCode(o);
     if (f < 0) return false;
+    if (isPlainZero(value) && kb.frameUserSetting(f) != 0) {
+      withdrawFrameAnswer(s, f);
+      return false;
+    }
     const std::uint8_t kind = kb.frameKind(f);
     return (kind == framekind::boolean || kind == framekind::value) && (old == 0 || old > 5) && !revision;
   }
   if (isNumeric(kb, o)) {
+    // A retraction (a plain 0 as well as -2.0) leaves no value behind: a stored 0 would be
+    // tested as a measurement.
     if (old == status::yes) {
+      kb.setCodeValue(o, codevalue::unknown);
       kb.setCodeStatus(o, status::notSet);
     } else if (old == status::no) {
       // a numeric finding settled as "no" keeps that status
     } else if (value == codevalue::unknown) {
       kb.setCodeValue(o, value);
       kb.setCodeStatus(o, status::unknown);
-    } else if (value == codevalue::retract) {
+    } else if (retractsFinding(value)) {
       kb.setCodeValue(o, codevalue::unknown);
       kb.setCodeStatus(o, status::notSet);
     } else {
-      kb.setCodeValue(o, value);
+      kb.setCodeValue(o, value == 0.0f ? 0.0f : value);  // a measured 0 is stored as a plain 0
       if (old != status::determinedValue) kb.setCodeStatus(o, status::value);
     }
     return false;
@@ -159,6 +197,16 @@ private:
   std::uint8_t* block_ = nullptr;
 };
 
+// The family pass of an answer marks the case's entries of the answered code's members Removed:
+// the first member's only when it is not the code itself (its first five bytes differ).
+void removeFamilyEntries(InferenceContext& s, std::int16_t code, const CodeList& family) {
+  const KnowledgeBase& kb = s.kb;
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (k > 0 || !sameBytes(kb.codeBytes(m), kb.codeBytes(code), 5)) markRemoved(s, m);
+  }
+}
+
 float familyMidpoint(InferenceContext& s, std::int16_t code) {
   float value = 0, width = 0;
   const int decimals = parseValueRange(s, code, value, width, true, s.caseRecord.simulation);
@@ -185,6 +233,10 @@ QueueEntry queueEntry(const InferenceContext& s, int i) {
 }
 
 int queueCount(const InferenceContext& s) { return s.propagation.count; }
+
+float queuedMeasurement(float value) { return value == 0.0f ? -0.0f : value; }
+
+bool retractsFinding(float queued) { return isPlainZero(queued) || queued == codevalue::retract; }
 
 void clearQueue(InferenceContext& s) {
   s.propagation.count = 0;
@@ -279,38 +331,40 @@ void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value
     const int n = kb.relationCount(r);
     auto relatedAt = [&](int k) { return kb.relatedCode(first + k); };
     const bool applies = !revision || (value != 0.0f && value != codevalue::unknown);
-    if (!applies) {
-      // Codes this key had determined are re-evaluated with their callers, so that no frame
-      // keeps the evidence of a determination that was withdrawn.
+    std::uint8_t newStatus = 0;
+    if (applies) {
+      switch (kb.relationType(r)) {
+        case 1:
+        case 2:
+          if (value == codevalue::yes) newStatus = status::determinedNo;
+          break;
+        case 3:
+          if (!(value > 0.0f))
+            break;
+          else if (numericKey)
+            newStatus = status::determinedValue;
+          else if (value == codevalue::yes)
+            newStatus = status::determinedYes;
+          else if (value == codevalue::no)
+            newStatus = status::determinedNo;
+          break;
+        default:
+          break;
+      }
+    }
+    if (newStatus == 0) {
+      // The key's answer no longer determines these codes (withdrawn, retracted, or an answer
+      // the record does not decide on): what it had determined goes back to not set and is
+      // re-evaluated with its callers, so that no frame keeps that evidence.
       for (int k = 0; k < n; ++k) {
         const std::int16_t c = relatedAt(k);
         if (c < 0 || c >= kb.codeCount || c == key) continue;
-        const bool wasDetermined = kb.codeStatus(c) > 30;
+        if (kb.codeStatus(c) <= 30) continue;
         kb.setCodeStatus(c, status::notSet);
-        if (wasDetermined && !related.contains(c)) related.add(c);
+        if (isNumeric(kb, c)) kb.setCodeValue(c, codevalue::unknown);
+        if (!related.contains(c)) related.add(c);
       }
       continue;
-    }
-    std::uint8_t newStatus = 0;
-    switch (kb.relationType(r)) {
-      case 1:
-      case 2:
-        if (value != codevalue::yes) continue;
-        newStatus = status::determinedNo;
-        break;
-      case 3:
-        if (value <= 0.0f) continue;
-        if (numericKey)
-          newStatus = status::determinedValue;
-        else if (value == codevalue::yes)
-          newStatus = status::determinedYes;
-        else if (value == codevalue::no)
-          newStatus = status::determinedNo;
-        else
-          continue;
-        break;
-      default:
-        continue;
     }
     for (int k = 0; k < n; ++k) {
       const std::int16_t c = relatedAt(k);
@@ -318,8 +372,8 @@ void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value
       const std::uint8_t st = kb.codeStatus(c);
       if (st != 0 && st <= 30) continue;
       kb.setCodeStatus(c, newStatus);
-      if (numericKey) kb.setCodeValue(c, value);
-      related.add(c);
+      if (numericKey) kb.setCodeValue(c, value == 0.0f ? 0.0f : value);
+      if (!related.contains(c)) related.add(c);
     }
   }
 }
@@ -389,12 +443,15 @@ bool propagateFindings(InferenceContext& s) {
     family.count = 0;
     float listValue = value;
     bool yesNoMembersAsYes = false;
+    // The numeric members of a question answered no or unknown are settled by queue entries
+    // of their own, not by the answer itself (1.0 or -1.0 is no measured value).
+    bool numericMembersQueued = false;
     const bool numeric = isNumeric(kb, code);
     const int depth = kb.codeDepth(code);
     const bool yesNo = !frame && !numeric;
     if (frame) {
       family.add(code);
-    } else if (numeric && value != 0.0f) {
+    } else if (numeric && !isPlainZero(value)) {
       // A retraction is no measured value: it must not mark the ancestors present.
       if (value == codevalue::unknown || value == codevalue::normal || value == codevalue::retract ||
           kb.codeStatus(code) == status::determinedValue || valueConditionTest(s, code, value) != 0)
@@ -404,9 +461,10 @@ bool propagateFindings(InferenceContext& s) {
       yesNoMembersAsYes = true;
     } else if (yesNo && depth < 4 && value == codevalue::no) {
       collectFamily(s, code, family);
+      removeFamilyEntries(s, code, family);
+      numericMembersQueued = true;
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
-        if (k > 0 || !sameBytes(kb.codeBytes(m), kb.codeBytes(code), 5)) markRemoved(s, m);
         if (m == code || !isNumeric(kb, m)) continue;
         if (kb.codeStatus(m) == status::value) {
           queueFinding(s, m, codevalue::unknown);
@@ -418,6 +476,10 @@ bool propagateFindings(InferenceContext& s) {
       }
     } else if (yesNo && depth < 4 && value == codevalue::unknown) {
       collectFamily(s, code, family);
+      // The answer stands for its members as well; entries left in the case would say
+      // otherwise, and a reopened case would enter them again.
+      removeFamilyEntries(s, code, family);
+      numericMembersQueued = true;
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
         if (m == code) continue;
@@ -428,6 +490,7 @@ bool propagateFindings(InferenceContext& s) {
       }
     } else if (yesNo && depth < 4 && value == 0.0f) {
       collectFamily(s, code, family);
+      removeFamilyEntries(s, code, family);
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
         if (m != code && isNumeric(kb, m) && kb.codeStatus(m) < status::value) kb.setCodeStatus(m, status::yes);
@@ -445,7 +508,7 @@ bool propagateFindings(InferenceContext& s) {
         if (m == code || !isNumeric(kb, m)) continue;
         const std::uint8_t st = kb.codeStatus(m);
         if (st == status::determinedValue || st == status::notSet) {
-          kb.setCodeValue(m, 0.0f);
+          kb.setCodeValue(m, codevalue::unknown);  // reopened: no value until one is entered
           kb.setCodeStatus(m, status::yes);
         }
       }
@@ -461,6 +524,7 @@ bool propagateFindings(InferenceContext& s) {
     // Process the family from its last member to its first.
     for (int k = family.count - 1; k >= 0 && !p.cancelled; --k) {
       const std::int16_t o = family.codes[k];
+      if (numericMembersQueued && o != code && isNumeric(kb, o)) continue;
       float memberValue = listValue;
       if (yesNoMembersAsYes && !isNumeric(kb, o) && !kb.isFrameCode(o)) memberValue = codevalue::yes;
       related.count = 0;
@@ -470,8 +534,9 @@ bool propagateFindings(InferenceContext& s) {
         if (st <= 30 || st > 34) {
           applyDeterminedRelations(s, o, memberValue, related);
         } else {
+          // A key that was itself determined passes nothing on, but keeps the answer it is
+          // given: 0 here would store a measured 0, or wipe the user's answer to it.
           s.evaluation.revisionMode = true;
-          memberValue = 0.0f;
         }
       }
       const bool suppressed = setStatusFromValue(s, o, memberValue);
@@ -530,7 +595,7 @@ bool recordFinding(InferenceContext& s, std::int16_t codeIndex, float value, Ans
   e.setClass(cls);
   if (cls == AnswerClass::Value) e.setValueText(formatTrimmed(value, 7));
   if (!list.append(e)) return false;
-  if (!queueFinding(s, codeIndex, value)) {
+  if (!queueFinding(s, codeIndex, cls == AnswerClass::Value ? queuedMeasurement(value) : value)) {
     --list.count;
     return false;
   }
@@ -547,12 +612,14 @@ bool replayFindingList(InferenceContext& s) {
   for (int i = 0; i < list.count; ++i) {
     const FindingEntry e = list.at(i);
     if (e.codeIndex >= 0 && e.codeIndex < kb.codeCount) {
-      // A question is only marked as asked; a numeric test at the question level is entered
-      // with its value like any other finding.
-      if (kb.codeDepth(e.codeIndex) == 0 && !isNumeric(kb, e.codeIndex)) {
+      // In a simulation a question is only marked as asked (its requests are kept as answered
+      // no). In a consultation a question's answer is entered like any other: a "no" settled
+      // its details, whose own entries left the case then.
+      const bool question = kb.codeDepth(e.codeIndex) == 0 && !isNumeric(kb, e.codeIndex);
+      if (question && s.caseRecord.simulation) {
         kb.setCodeStatus(e.codeIndex, status::value);
       } else if (e.cls() != AnswerClass::Removed) {
-        queueFinding(s, e.codeIndex, e.value);
+        queueFinding(s, e.codeIndex, e.cls() == AnswerClass::Value ? queuedMeasurement(e.value) : e.value);
         if (kb.isFrameCode(e.codeIndex)) assertFrameAnswer(s, e.codeIndex, e.value);
       }
     }

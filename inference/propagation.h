@@ -31,6 +31,13 @@ int queueCount(const InferenceContext& s);
 // Drops every queued entry.
 void clearQueue(InferenceContext& s);
 
+// A plain 0 in the queue retracts a finding, so a measured 0 of a numeric finding travels as
+// -0.0: equal to 0 in every comparison, told apart by its sign. queuedMeasurement gives the
+// queue value of a measured value; retractsFinding tells a retraction (a plain 0, or -2.0)
+// from a measurement.
+float queuedMeasurement(float value);
+bool retractsFinding(float queued);
+
 // Processes the queue; false when cancelled by Escape. The queue is empty afterwards.
 bool propagateFindings(InferenceContext& s);
 // The same with the wait cursor.
