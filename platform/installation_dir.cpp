@@ -1,6 +1,8 @@
 #include "platform/installation_dir.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/host_paths.h"
@@ -15,6 +17,66 @@ std::filesystem::path currentProgramPath(const char* argv0) {
   return {};
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readStamp(const fs::path& dir) {
+  std::ifstream in(dir / "PACKAGE", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The folders that hold the knowledge base itself; a new package replaces them.
+bool isKnowledgeBaseFolder(const fs::path& relative) {
+  if (relative.empty()) return false;
+  const std::string top = relative.begin()->string();
+  for (const char* name : {"ZRDFILES", "WORDRELS", "ICD9", "ZORADLIT", "help"})
+    if (equalsIgnoringAsciiCase(top, name)) return true;
+  return false;
+}
+
+bool copyBeside(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::path partial = to;
+  partial += ".part";
+  if (!fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec)) return false;
+  fs::rename(partial, to, ec);
+  if (ec) fs::remove(partial, ec);
+  return !ec;
+}
+
+std::optional<fs::path> userDataDirectory() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "zorad";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "zorad";
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool refreshUserCopy(const fs::path& system, const fs::path& user) {
+  std::error_code ec;
+  const std::string stamp = readStamp(system);
+  const bool renew = !fs::exists(user / "PACKAGE", ec) || readStamp(user) != stamp;
+  fs::create_directories(user, ec);
+  if (ec) return false;
+  for (auto it = fs::recursive_directory_iterator(system, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path relative = fs::relative(it->path(), system, ec);
+    if (ec || relative == "PACKAGE") continue;
+    const fs::path target = user / relative;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+      if (ec) return false;
+      continue;
+    }
+    const bool missing = !fs::exists(target, ec);
+    if ((missing || (renew && isKnowledgeBaseFolder(relative))) && !copyBeside(it->path(), target)) return false;
+  }
+  if (ec) return false;
+  // The stamp goes last, so that an interrupted copy is made again at the next start.
+  return !renew || copyBeside(system / "PACKAGE", user / "PACKAGE");
+}
+
 InstallationDirChoice findInstallationDirectory(const std::optional<std::string>& option,
                                                 const std::filesystem::path& programPath) {
   std::error_code ec;
@@ -25,6 +87,12 @@ InstallationDirChoice findInstallationDirectory(const std::optional<std::string>
   auto programDir = programPath.parent_path();
   if (std::filesystem::is_directory(findEntryIgnoringCase(programDir, "ZRDFILES"), ec))
     return {programDir, "program folder"};
+  const auto packaged = programDir.parent_path().parent_path() / "share" / "zorad";
+  if (programDir.filename() == "zorad" && fs::is_regular_file(packaged / "PACKAGE", ec)) {
+    if (auto user = userDataDirectory(); user && refreshUserCopy(packaged, *user))
+      return {*user, "the user's copy of the packaged knowledge base"};
+    return {packaged, "packaged knowledge base"};
+  }
   return {programDir.parent_path() / "home", "home beside the program folder"};
 }
 

@@ -55,6 +55,57 @@ TEST(InstallationDirectory, RulesInOrder) {
     unsetenv("ZORAD_HOME");
 }
 
+std::string textOf(const std::filesystem::path& p) {
+  const auto bytes = zorad::test::readBytes(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(InstallationDirectory, APackagedInstallRunsOnTheUsersOwnCopy) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const auto prefix = dir.path() / "usr";
+  const auto programs = prefix / "lib" / "zorad";
+  const auto system = prefix / "share" / "zorad";
+  fs::create_directories(programs);
+  fs::create_directories(system / "ZRDFILES");
+  fs::create_directories(system / "APRITABL");
+  std::ofstream(system / "PACKAGE") << "1";
+  std::ofstream(system / "ZRDFILES" / "dcode.zrd") << "old codes";
+  std::ofstream(system / "APRITABL" / "CURRENT.APR") << "shipped";
+  const char* savedHome = std::getenv("ZORAD_HOME");
+  const std::string savedHomeValue = savedHome ? savedHome : "";
+  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdgValue = savedXdg ? savedXdg : "";
+  unsetenv("ZORAD_HOME");
+  setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+
+  const auto user = dir.path() / "data" / "zorad";
+  auto choice = findInstallationDirectory(std::nullopt, programs / "zorad-cli");
+  EXPECT_EQ(choice.directory, user);
+  EXPECT_EQ(textOf(user / "ZRDFILES" / "dcode.zrd"), "old codes");
+
+  // The user's own choices stay; the knowledge base follows a new package.
+  std::ofstream(user / "APRITABL" / "CURRENT.APR") << "the site's own";
+  std::ofstream(system / "ZRDFILES" / "dcode.zrd") << "new codes";
+  EXPECT_EQ(findInstallationDirectory(std::nullopt, programs / "zorad-cli").directory, user);
+  EXPECT_EQ(textOf(user / "ZRDFILES" / "dcode.zrd"), "old codes") << "same package";
+  std::ofstream(system / "PACKAGE") << "2";
+  EXPECT_EQ(findInstallationDirectory(std::nullopt, programs / "zorad-cli").directory, user);
+  EXPECT_EQ(textOf(user / "ZRDFILES" / "dcode.zrd"), "new codes");
+  EXPECT_EQ(textOf(user / "APRITABL" / "CURRENT.APR"), "the site's own");
+  EXPECT_EQ(textOf(user / "PACKAGE"), "2");
+
+  // Without a place of its own the program runs on the system's copy.
+  setenv("XDG_DATA_HOME", "/proc/no-such-place", 1);
+  EXPECT_EQ(findInstallationDirectory(std::nullopt, programs / "zorad-cli").directory, system);
+
+  if (savedHome) setenv("ZORAD_HOME", savedHomeValue.c_str(), 1);
+  if (savedXdg)
+    setenv("XDG_DATA_HOME", savedXdgValue.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST(CodePage1252, RoundTripsThroughUtf8) {
   const std::string bytes = "T 38\xB0 \x80 caf\xE9 \x93q\x94";
   const std::string utf8 = cp1252ToUtf8(bytes);
