@@ -3,6 +3,7 @@
 // program and a scripted key source in tests.
 #pragma once
 
+#include "install/interruption.h"
 #include "install/screen.h"
 
 namespace zorad::install {
@@ -39,15 +40,20 @@ public:
   const Screen& screen() const { return screen_; }
   Terminal& terminal() { return terminal_; }
 
+  // Once a signal asked the installer to stop, every key is ESC: each prompt then aborts.
   int getKey() {
     terminal_.present(screen_);
-    return terminal_.readKey();
+    if (interruption()) return key::kEscape;
+    const int k = terminal_.readKey();
+    return interruption() ? key::kEscape : k;
   }
   bool keyWaiting() {
     terminal_.present(screen_);
-    return terminal_.keyWaiting();
+    return interruption() || terminal_.keyWaiting();
   }
   void sound(int hertz, int milliseconds) { terminal_.sound(hertz, milliseconds); }
+  // Shows the screen as it is now, before a long piece of work.
+  void show() { terminal_.present(screen_); }
 
   // Clears the whole screen and makes the whole screen the output window.
   void clearScreen() {

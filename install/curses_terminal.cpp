@@ -1,5 +1,6 @@
 // ncurses presentation. Reverse video is A_REVERSE; every other cell is drawn normal. Ctrl-C is
 // taken as ESC, which cancels at every prompt, instead of killing the installer mid-screen.
+// A window smaller than 80 x 25 shows a request for a larger one instead of a cut screen.
 #include "install/curses_terminal.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
@@ -8,6 +9,7 @@
 #include <ncursesw/curses.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "install/cp437.h"
@@ -51,9 +53,46 @@ void CursesTerminal::close(const Screen& lastScreen) {
   printScreen(lastScreen);
 }
 
+bool CursesTerminal::waitForRoom() {
+  bool waited = false;
+  while (!abandoned_ && (COLS < kScreenColumns || LINES < kScreenRows)) {
+    waited = true;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The installer needs a window of %d x %d characters; this one is %d x %d. "
+                  "Make it larger to go on, or press ESC to abort.",
+                  kScreenColumns, kScreenRows, COLS, LINES);
+    erase();
+    // Word by word, so that a narrow window breaks the request between words.
+    int row = 0, column = 0;
+    for (const char* word = text; *word;) {
+      const char* end = std::strchr(word, ' ');
+      const int length = end ? static_cast<int>(end - word) : static_cast<int>(std::strlen(word));
+      if (column > 0 && column + length > COLS) {
+        ++row;
+        column = 0;
+      }
+      mvaddnstr(row, column, word, length);
+      column += length + 1;
+      word += length + (end ? 1 : 0);
+    }
+    refresh();
+    nodelay(stdscr, FALSE);
+    wint_t ch = 0;
+    const int status = get_wch(&ch);
+    if (status == ERR) return false;  // a signal, or the terminal is gone
+    if (status == KEY_CODE_YES && ch == KEY_RESIZE) continue;
+    if (translate(status, static_cast<unsigned int>(ch)) == key::kEscape) abandoned_ = true;
+  }
+  if (abandoned_) return false;
+  if (waited) erase();
+  return true;
+}
+
 void CursesTerminal::present(const Screen& screen) {
   if (!open_) return;
   last_ = &screen;
+  if (!waitForRoom()) return;
   for (int row = 1; row <= kScreenRows && row <= LINES; ++row) {
     for (int col = 1; col <= kScreenColumns && col <= COLS; ++col) {
       const Cell& cell = screen.cell(col, row);
@@ -96,7 +135,7 @@ int CursesTerminal::readKey() {
     pending_ = -1;
     return k;
   }
-  if (!open_) return key::kEscape;
+  if (!open_ || abandoned_) return key::kEscape;
   nodelay(stdscr, FALSE);
   for (;;) {
     wint_t ch = 0;
@@ -112,13 +151,17 @@ int CursesTerminal::readKey() {
 }
 
 bool CursesTerminal::keyWaiting() {
-  if (pending_ >= 0) return true;
+  if (pending_ >= 0 || abandoned_) return true;
   if (!open_) return false;
   nodelay(stdscr, TRUE);
   wint_t ch = 0;
   int status = get_wch(&ch);
   nodelay(stdscr, FALSE);
-  if (status == ERR || (status == KEY_CODE_YES && ch == KEY_RESIZE)) return false;
+  if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+    clear();  // the next present draws the screen afresh, or asks for room
+    return false;
+  }
+  if (status == ERR) return false;
   pending_ = translate(status, static_cast<unsigned int>(ch));
   return true;
 }

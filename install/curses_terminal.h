@@ -29,7 +29,11 @@ public:
 
 private:
   int translate(int status, unsigned int ch);
+  // A window smaller than the screen: says so and waits until it is large enough, ESC aborts.
+  // true when the screen fits.
+  bool waitForRoom();
   bool open_ = false;
+  bool abandoned_ = false;  // ESC while the window was too small: every key is ESC from now on
   int pending_ = -1;
   const Screen* last_ = nullptr;
 };

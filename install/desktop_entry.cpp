@@ -3,9 +3,9 @@
 #include "install/desktop_entry.h"
 
 #include <array>
-#include <fstream>
 
 #include "install/cp437.h"
+#include "install/host_file.h"
 
 namespace zorad::install {
 namespace {
@@ -72,16 +72,17 @@ std::string formatDesktopEntry(const DesktopEntry& entry) {
   return out;
 }
 
+std::filesystem::path desktopEntryPath(const std::filesystem::path& applicationsDir,
+                                       std::string_view fileStem) {
+  return applicationsDir / (std::string(fileStem) + ".desktop");
+}
+
 bool writeDesktopEntry(const std::filesystem::path& applicationsDir, std::string_view fileStem,
                        const DesktopEntry& entry) {
   std::error_code ec;
   std::filesystem::create_directories(applicationsDir, ec);
   if (ec) return false;
-  std::ofstream out(applicationsDir / (std::string(fileStem) + ".desktop"),
-                    std::ios::binary | std::ios::trunc);
-  out << formatDesktopEntry(entry);
-  out.close();
-  return static_cast<bool>(out);
+  return replaceFile(desktopEntryPath(applicationsDir, fileStem), formatDesktopEntry(entry));
 }
 
 }  // namespace zorad::install

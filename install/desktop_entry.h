@@ -24,6 +24,9 @@ std::string desktopExecArgument(const std::filesystem::path& program);
 
 std::string formatDesktopEntry(const DesktopEntry& entry);
 
+std::filesystem::path desktopEntryPath(const std::filesystem::path& applicationsDir,
+                                       std::string_view fileStem);
+
 // Writes applicationsDir/<fileStem>.desktop, creating the folder. false on failure.
 bool writeDesktopEntry(const std::filesystem::path& applicationsDir, std::string_view fileStem,
                        const DesktopEntry& entry);

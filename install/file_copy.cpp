@@ -1,6 +1,7 @@
 // The copy keeps the source's permission bits, so that programs stay executable on the host.
-// A copy that fails halfway removes its partial file: a truncated file must not pass for a
-// copied one.
+// It is written under a temporary name beside the destination and renamed over it when whole: a
+// copy that fails halfway, or that a signal stops, leaves the old file (or none) and never a
+// truncated one under the real name.
 #include "install/file_copy.h"
 
 #include <fcntl.h>
@@ -8,7 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
+
+#include "install/host_file.h"
+#include "install/interruption.h"
 
 namespace zorad::install {
 namespace {
@@ -59,16 +64,16 @@ int copyBufferedFile(InstallContext& context, std::string_view source, std::stri
 
   auto destinationHost = context.drives().resolve(destination);
   std::error_code ec;
-  if (replace) {
-    if (destinationHost) ::unlink(destinationHost->c_str());
-  } else if (destinationHost && std::filesystem::exists(*destinationHost, ec)) {
+  if (!replace && destinationHost &&
+      std::filesystem::symlink_status(*destinationHost, ec).type() != std::filesystem::file_type::not_found)
     return 0;
-  }
 
-  FileDescriptor out(destinationHost ? ::open(destinationHost->c_str(),
-                                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                               info.st_mode & 0777)
-                                     : -1);
+  std::optional<PartialFile> partial;
+  if (destinationHost && std::filesystem::is_directory(destinationHost->parent_path(), ec))
+    partial.emplace(partialPathOf(*destinationHost));
+  FileDescriptor out(partial ? ::open(partial->path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                      info.st_mode & 0777)
+                             : -1);
   if (!out.valid()) {
     if (!replace) return 0;
     console.cputs("\r\nCan't create file... Aborting");
@@ -78,11 +83,10 @@ int copyBufferedFile(InstallContext& context, std::string_view source, std::stri
   std::vector<std::uint8_t> block(kCopyBlockSize);
   auto fail = [&](std::string_view message) {
     console.cputs(message);
-    out.close();
-    ::unlink(destinationHost->c_str());
-    return -1;
+    return -1;  // the partial file goes with its guard
   };
   for (;;) {
+    if (interruption()) return fail("\r\nInterrupted... Aborting");
     ssize_t n = readBlock(in.get(), block.data(), block.size());
     if (n < 0) return fail("\r\nProblem reading the file... Aborting");
     if (n == 0) break;
@@ -90,11 +94,12 @@ int copyBufferedFile(InstallContext& context, std::string_view source, std::stri
     if (written != n) return fail("\r\nProblem writing new file... Aborting");
     if (static_cast<std::size_t>(n) < block.size()) break;
   }
-  if (!out.close()) {
-    ::unlink(destinationHost->c_str());
-    console.cputs("\r\nProblem writing new file... Aborting");
-    return -1;
-  }
+  if (!out.close()) return fail("\r\nProblem writing new file... Aborting");
+  ::chmod(partial->path().c_str(), info.st_mode & 0777);
+  if (interruption()) return fail("\r\nInterrupted... Aborting");
+  if (::rename(partial->path().c_str(), destinationHost->c_str()) != 0)
+    return fail("\r\nCan't create file... Aborting");
+  partial->kept();
   return 0;
 }
 
@@ -102,6 +107,7 @@ int copyFileInto(InstallContext& context, std::string_view source, std::string_v
                  bool replace) {
   context.console.cputs("\r\n Copy from <" + std::string(source) + "> to <" + std::string(directory) +
                         ">");
+  context.console.show();  // a large file takes a while: the line is seen during the copy
   // The destination takes the name the file has on the disk: a DOS name matches it whatever its
   // case, and the host keeps the distribution's own spelling ("zorad-cli", not "ZORAD-CLI").
   std::string name = dosFileName(source);

@@ -3,8 +3,8 @@
 #include "install/group_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "install/host_file.h"
 
 namespace zorad::install {
 namespace {
@@ -139,24 +139,15 @@ std::optional<std::vector<std::uint8_t>> composeGroupFile(const GroupImage& imag
 
 int buildGroup(const std::filesystem::path& source, const std::filesystem::path& destination,
                std::string_view installDir, GroupImage* imageOut) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return 1;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  auto read = readWholeFile(source);  // nothing for a folder or a file that cannot be read
+  if (!read) return 1;
+  const std::vector<std::uint8_t> bytes(read->begin(), read->end());
   auto image = parseGroupFile(bytes, nullptr);
   if (!image) return 2;
   auto out = composeGroupFile(*image, std::string(installDir) + "\\ZORAD.EXE");
   if (!out) return 3;
-  {
-    std::ofstream file(destination, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out->data()), static_cast<std::streamsize>(out->size()));
-    file.close();
-    if (!file) {
-      std::error_code ec;
-      std::filesystem::remove(destination, ec);
-      return 4;
-    }
-  }
+  if (!replaceFile(destination, std::string_view(reinterpret_cast<const char*>(out->data()), out->size())))
+    return 4;
   if (imageOut) *imageOut = std::move(*image);
   return 0;
 }

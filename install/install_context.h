@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "install/console.h"
@@ -37,6 +38,10 @@ struct InstallState {
   std::string diskName = "INSTALL";
   std::array<bool, kMaxComponents> selected{};
   int component = 0;
+  // The desktop entry this run wrote, and what its file held before (nothing when it was new):
+  // an aborted installation takes it back, so no menu entry points at half an installation.
+  std::filesystem::path desktopEntry;
+  std::optional<std::string> desktopEntryBefore;
 };
 
 struct InstallContext {

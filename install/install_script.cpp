@@ -9,6 +9,7 @@
 #include "install/disk_prompt.h"
 #include "install/file_copy.h"
 #include "install/group_file.h"
+#include "install/host_file.h"
 #include "install/progman_ini.h"
 #include "install/screen_drawing.h"
 
@@ -84,11 +85,23 @@ bool registerGroup(InstallContext& context, std::string_view argument) {
     entry.icon = *icon;
   std::string stem = dosFileName(argument);
   if (auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
-  const bool desktopWritten =
-      !entry.program.empty() && writeDesktopEntry(context.host.applicationsDir, lowerCase(stem), entry);
+  bool desktopWritten = false;
+  if (!entry.program.empty()) {
+    const auto file = desktopEntryPath(context.host.applicationsDir, lowerCase(stem));
+    auto before = readWholeFile(file);
+    desktopWritten = writeDesktopEntry(context.host.applicationsDir, lowerCase(stem), entry);
+    if (desktopWritten && state.desktopEntry.empty()) {
+      state.desktopEntry = file;
+      state.desktopEntryBefore = std::move(before);
+    }
+  }
 
+  // Windows' own file: on Linux there is usually none, and then there is nothing to register.
+  bool registered = true;
   auto ini = drives.resolve(dosDirName(destination) + "\\PROGMAN.INI");
-  const bool registered = ini && tweakGroupFile(*ini, destination) == 0;
+  std::error_code ec;
+  if (ini && std::filesystem::symlink_status(*ini, ec).type() != std::filesystem::file_type::not_found)
+    registered = tweakGroupFile(*ini, destination) == 0;
   return desktopWritten && registered;
 }
 
@@ -105,6 +118,19 @@ bool isContainedName(std::string_view argument) {
     start = end + 1;
   }
   return true;
+}
+
+void withdrawDesktopEntry(InstallContext& context) {
+  InstallState& state = context.state;
+  if (state.desktopEntry.empty()) return;
+  if (state.desktopEntryBefore) {
+    replaceFile(state.desktopEntry, *state.desktopEntryBefore);
+  } else {
+    std::error_code ec;
+    std::filesystem::remove(state.desktopEntry, ec);
+  }
+  state.desktopEntry.clear();
+  state.desktopEntryBefore.reset();
 }
 
 void drawWorkingBox(Screen& screen) { drawBox(screen, 5, 20, 75, 23, "Working..."); }

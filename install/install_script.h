@@ -22,4 +22,7 @@ bool runScript(InstallContext& context, TextBuffer& script);
 
 void drawWorkingBox(Screen& screen);
 
+// After an abort: the desktop entry written by this run is removed, or given back its old text.
+void withdrawDesktopEntry(InstallContext& context);
+
 }  // namespace zorad::install

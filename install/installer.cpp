@@ -3,6 +3,7 @@
 #include "install/installer.h"
 
 #include <functional>
+#include <utility>
 
 #include "install/component_choice.h"
 #include "install/disk_operations.h"
@@ -34,9 +35,11 @@ void showIntroduction(InstallContext& context) {
 }
 
 // The directory box: the prompt, the value to edit, and the failure message shown alternately
-// in reverse and normal video while accept refuses the typed value. false on ESC.
+// in reverse and normal video while accept refuses the typed value (and at once when the value
+// is refused before it is shown). false on ESC.
 bool askForDirectory(InstallContext& context, std::string_view prompt, std::string& value,
-                     std::string_view failure, const std::function<bool(const std::string&)>& accept) {
+                     std::string_view failure, const std::function<bool(const std::string&)>& accept,
+                     bool refused = false) {
   Console& console = context.console;
   Screen& screen = console.screen();
   drawDblBox(screen, 15, 16, 65, 19);
@@ -44,8 +47,11 @@ bool askForDirectory(InstallContext& context, std::string_view prompt, std::stri
   screen.cputs(value);
   bool reverse = true;
   for (;;) {
-    if (inputLimitedString(console, value, kTypedDirectoryWidth) == 1) return false;
-    if (accept(value)) return true;
+    if (!refused) {
+      if (inputLimitedString(console, value, kTypedDirectoryWidth) == 1) return false;
+      if (accept(value)) return true;
+    }
+    refused = false;
     screen.gotoxy(1, 1);
     screen.clreol();
     screen.gotoxy(2, 1);
@@ -65,14 +71,20 @@ bool askWindowsDirectory(InstallContext& context) {
                          [&](const std::string& dir) { return drives.changeDir(dir); });
 }
 
-bool askInstallDirectory(InstallContext& context) {
+// A directory from the command line longer than the field is refused: it is shown cut to the
+// field with the failure message, to be edited or confirmed, never taken cut unseen.
+bool askInstallDirectory(InstallContext& context, bool& argumentTooLong) {
   DosDrives& drives = context.drives();
-  return askForDirectory(context, " Where do you want to install ZORAD?\r\n ",
-                         context.state.installDir, "Can't create that directory, try again.",
+  std::string& value = context.state.installDir;
+  const bool refused = std::exchange(argumentTooLong, false);
+  if (refused) value.resize(kTypedDirectoryWidth);
+  return askForDirectory(context, " Where do you want to install ZORAD?\r\n ", value,
+                         "Can't create that directory, try again.",
                          [&](const std::string& dir) {
                            if (!dir.empty()) drives.setCurrentDrive(dir[0]);
                            return createDir(context, dir) == 0;
-                         });
+                         },
+                         refused);
 }
 
 // The messages that end the installation are shown on a cleared screen: the list box they would
@@ -82,14 +94,14 @@ void waitAfter(Console& console, std::string_view message) {
   console.getKey();
 }
 
-bool install(InstallContext& context) {
+bool install(InstallContext& context, bool argumentTooLong) {
   Console& console = context.console;
   InstallState& state = context.state;
   showIntroduction(context);
   if (!askWindowsDirectory(context)) return false;
 
   for (;;) {
-    if (!askInstallDirectory(context)) return false;
+    if (!askInstallDirectory(context, argumentTooLong)) return false;
     const std::uint32_t free = freeSpace(context, state.installDir.empty() ? '\0' : state.installDir[0]);
     auto sizes = context.drives().resolve(state.sourceDir + "\\SIZES.TXT");
     const int picked = sizes ? pickSizes(console, state.selected, *sizes, free) : -1;
@@ -128,9 +140,11 @@ int installerMain(Console& console, InstallerHost& host, const std::vector<std::
   InstallContext context{console, host, {}};
   InstallState& state = context.state;
   state.sourceDir = sourceDirectoryOf(args.empty() ? std::string() : args[0]);
+  const bool argumentTooLong = args.size() > 1 && args[1].size() > kTypedDirectoryWidth;
   if (args.size() > 1) state.installDir = args[1].substr(0, kDirectoryWidth);
 
-  const bool installed = install(context);
+  const bool installed = install(context, argumentTooLong);
+  if (!installed) withdrawDesktopEntry(context);
   console.clearScreen();
   console.cputs(installed ? "ZORAD was successfully installed." : "ZORAD installation aborted.");
   console.terminal().present(console.screen());

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <exception>
+
 #include "install/curses_terminal.h"
 #include "install/host_settings.h"
 #include "install/installer.h"
+#include "install/interruption.h"
 
 namespace {
 
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args{installerDosPath(host.drives, self)};
   if (argc > 1) args.emplace_back(argv[1]);
 
+  catchInterruptions();
   CursesTerminal terminal;
   std::string why;
   if (!terminal.open(&why)) {
@@ -52,7 +57,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   Console console(terminal);
-  const int rc = installerMain(console, host, args);
+  int rc = 1;
+  std::string failure;
+  try {
+    rc = installerMain(console, host, args);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  // Whatever happened, the terminal is given back before anything else is said.
   terminal.close(console.screen());
+  if (!failure.empty()) std::fprintf(stderr, "install: %s; installation aborted\n", failure.c_str());
+  if (const int signal = interruption()) {
+    std::fprintf(stderr, "install: stopped by signal %d (%s); installation aborted\n", signal,
+                 strsignal(signal));
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
   return rc;
 }

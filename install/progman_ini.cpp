@@ -1,13 +1,13 @@
 // PROGMAN.INI is read with the installer's line reader (lines of at most 254 characters) and
 // rewritten as before + new line + rest, the bytes around the new line untouched. The new text
-// goes to a file beside it first, so a failed write leaves the old file whole.
+// goes to a file beside it first, so a failed write leaves the old file whole. A reinstallation
+// finds its group registered and adds no second line for it.
 #include "install/progman_ini.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "install/dos_drives.h"
+#include "install/host_file.h"
 #include "install/text_file.h"
 
 namespace zorad::install {
@@ -33,6 +33,7 @@ std::string insertGroupLine(const std::string& ini, std::string_view groupPath) 
     int limit = kProgmanLineLimit;
     if (getNextString(buffer, line, limit) != 0) break;
     if (auto number = groupLineNumber(line)) {
+      if (sameIgnoringCase(std::string_view(line).substr(line.find('=') + 1), groupPath)) return ini;
       lastNumber = *number;
       insertAt = buffer.pos;
     } else if (insertAt) {
@@ -42,44 +43,21 @@ std::string insertGroupLine(const std::string& ini, std::string_view groupPath) 
     }
   }
 
-  std::string entry = "Group" + std::to_string(lastNumber + 1) + "=" + std::string(groupPath) + "\r\n";
+  const std::string lineBreak(lineBreakOf(ini));
+  std::string entry = "Group" + std::to_string(lastNumber + 1) + "=" + std::string(groupPath) + lineBreak;
   std::size_t at = insertAt ? *insertAt : groupsSection ? *groupsSection : ini.size();
-  if (!insertAt && !groupsSection) entry = "[Groups]\r\n" + entry;
+  if (!insertAt && !groupsSection) entry = "[Groups]" + lineBreak + entry;
   // The line before may end at the end of the file without its line break.
-  if (at > 0 && ini[at - 1] != '\n' && ini[at - 1] != '\r') entry = "\r\n" + entry;
+  if (at > 0 && ini[at - 1] != '\n' && ini[at - 1] != '\r') entry = lineBreak + entry;
   return ini.substr(0, at) + entry + ini.substr(at);
 }
 
 int tweakGroupFile(const std::filesystem::path& iniPath, std::string_view groupPath) {
-  TextBuffer probe;
-  if (readFile(iniPath, probe) != 0) return 1;
-  std::ifstream in(iniPath, std::ios::binary);
-  if (!in) return 1;
-  std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::string updated = insertGroupLine(ini, groupPath);
-
-  std::filesystem::path temporary = iniPath;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(updated.data(), static_cast<std::streamsize>(updated.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      return 2;
-    }
-  }
-  std::error_code ec;
-  auto permissions = std::filesystem::status(iniPath, ec).permissions();
-  if (!ec) std::filesystem::permissions(temporary, permissions, ec);
-  std::filesystem::rename(temporary, iniPath, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return 3;
-  }
-  return 0;
+  auto ini = readWholeFile(iniPath);
+  if (!ini) return 1;
+  const std::string updated = insertGroupLine(*ini, groupPath);
+  if (updated == *ini) return 0;
+  return replaceFile(iniPath, updated) ? 0 : 2;
 }
 
 }  // namespace zorad::install

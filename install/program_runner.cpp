@@ -3,11 +3,14 @@
 // started counts as a failure.
 #include "install/program_runner.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <string>
+
+#include "install/interruption.h"
 
 extern char** environ;
 
@@ -29,9 +32,15 @@ RunOutcome runAndWait(const std::filesystem::path& program, const std::filesyste
   if (rc == ENOENT) return RunOutcome::notFound;
   if (rc != 0) return RunOutcome::failed;
 
+  // A signal that stops the installer stops the program too; the installer waits for its end.
   int status = 0;
+  bool forwarded = false;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return RunOutcome::failed;
+    if (interruption() && !forwarded) {
+      ::kill(pid, interruption());
+      forwarded = true;
+    }
   }
   return RunOutcome::ran;
 }

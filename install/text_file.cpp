@@ -1,17 +1,14 @@
 // Reading the installer's text files.
 #include "install/text_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "install/host_file.h"
 
 namespace zorad::install {
 
 int readFile(const std::filesystem::path& path, TextBuffer& buffer) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto read = readWholeFile(path);
+  if (!read) return -1;
+  std::string text = std::move(*read);
   // The file is a NUL-terminated text in memory: a NUL inside it ends it.
   if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   buffer.text = std::move(text);
@@ -27,23 +24,33 @@ int getNextString(TextBuffer& buffer, std::string& line, int& limit) {
     return 1;
   }
   int taken = 0;
-  bool endedByReturn = false;
+  bool endedByBreak = false;
   while (buffer.pos < text.size() && taken < limit) {
     char c = text[buffer.pos++];
     ++taken;
+    if (c == '\n') {
+      endedByBreak = true;
+      break;
+    }
     if (c == '\r') {
-      endedByReturn = true;
+      endedByBreak = true;
+      if (buffer.pos < text.size() && text[buffer.pos] == '\n') ++buffer.pos;
       break;
     }
     line += c;
   }
-  if (endedByReturn) {
-    if (buffer.pos < text.size() && text[buffer.pos] == '\n') ++buffer.pos;
-  } else if (taken == limit) {
+  if (!endedByBreak && taken == limit) {
     line.pop_back();  // the last character taken makes room for the end of the string
   }
   limit = taken;
   return 0;
+}
+
+std::string_view lineBreakOf(std::string_view text) {
+  const auto at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos) return "\r\n";
+  if (text[at] == '\n') return "\n";
+  return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 }  // namespace zorad::install

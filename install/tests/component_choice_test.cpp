@@ -27,6 +27,13 @@ TEST(Components, ReadFromFixedColumns) {
 
   TextBuffer longName{"     1 " + std::string(60, 'n') + "\r\n", 0};
   EXPECT_EQ(readComponents(longName)[0].name.size(), 55u);
+
+  TextBuffer linux{"   400 Zorad programs\n   300 Sample knowledge base\n", 0};
+  auto lf = readComponents(linux);
+  ASSERT_EQ(lf.size(), 2u) << "Linux line endings";
+  EXPECT_EQ(lf[0].name, "Zorad programs");
+  EXPECT_EQ(lf[1].sizeKilobytes, 300);
+  EXPECT_EQ(lf[1].name, "Sample knowledge base");
 }
 
 class PickTest : public ::testing::Test {

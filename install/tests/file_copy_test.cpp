@@ -2,12 +2,33 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <csignal>
+
 #include "install/disk_operations.h"
 #include "install/file_copy.h"
+#include "install/host_file.h"
+#include "install/interruption.h"
 #include "install/tests/installer_test_support.h"
 
 namespace zorad::install {
 namespace {
+
+// The test program's own signal dispositions come back after a test that catches interruptions.
+class SignalsKept {
+public:
+  SignalsKept() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &saved_[i]);
+  }
+  ~SignalsKept() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    clearInterruption();
+  }
+
+private:
+  static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+  std::array<struct sigaction, 3> saved_{};
+};
 
 class CopyTest : public ::testing::Test {
 protected:
@@ -67,6 +88,62 @@ TEST_F(CopyTest, FailuresSayWhy) {
   EXPECT_EQ(copyBufferedFile(context, "A:\\A.TXT", "C:\\..\\A.TXT", true), -1)
       << "a destination outside the drive cannot be created";
   EXPECT_FALSE(std::filesystem::exists(disks.root.path() / "A.TXT"));
+}
+
+// A copy goes to a name of its own beside the destination and takes the destination's name only
+// when whole: a copy that fails or is stopped leaves the old file and no partial one.
+TEST_F(CopyTest, AnUnfinishedCopyLeavesTheOldFileAndNoPart) {
+  const auto dir = disks.driveC / "ZORAD";
+  std::filesystem::create_directories(dir);
+  test::writeFile(disks.disk1 / "zorad", pattern(3 * kCopyBlockSize + 5));
+  test::writeFile(dir / "zorad", "the old program");
+
+  SignalsKept kept;
+  catchInterruptions();
+  ::raise(SIGTERM);
+  EXPECT_EQ(interruption(), SIGTERM);
+  EXPECT_EQ(copyFile(context, "A:\\ZORAD", "C:\\ZORAD"), -1);
+  clearInterruption();
+  EXPECT_EQ(test::readText(dir / "zorad"), "the old program");
+  EXPECT_TRUE(console.screen().contains("Interrupted... Aborting"));
+
+  std::filesystem::create_directories(partialPathOf(dir / "zorad"));  // the partial name is taken
+  EXPECT_EQ(copyFile(context, "A:\\ZORAD", "C:\\ZORAD"), -1);
+  EXPECT_EQ(test::readText(dir / "zorad"), "the old program") << "not deleted before the copy";
+  std::filesystem::remove(partialPathOf(dir / "zorad"));
+
+  ASSERT_EQ(copyFile(context, "A:\\ZORAD", "C:\\ZORAD"), 0);
+  EXPECT_EQ(test::readText(dir / "zorad"), pattern(3 * kCopyBlockSize + 5));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+// The signal handler removes the file being written at once, whatever the installer is doing.
+TEST(Interruption, ASignalRemovesThePartialFile) {
+  test::TempFolder dir;
+  SignalsKept signals;
+  catchInterruptions();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const auto path = dir.path() / "zorad.partial";
+    test::writeFile(path, "half");
+    {
+      PartialFile partial(path);
+      ::raise(signal);
+      EXPECT_FALSE(std::filesystem::exists(path)) << signal;
+      EXPECT_EQ(interruption(), signal);
+    }
+    clearInterruption();
+  }
+  const auto kept = dir.path() / "kept";
+  test::writeFile(kept, "whole");
+  {
+    PartialFile partial(kept);
+    partial.kept();
+  }
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  {
+    PartialFile partial(kept);
+  }
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "a partial file not kept goes";
 }
 
 TEST_F(CopyTest, ProgramsRunInTheCurrentDirectoryAndMissingOnesAreReported) {

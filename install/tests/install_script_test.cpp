@@ -207,15 +207,52 @@ TEST_F(GroupTest, TheGroupIsBuiltRegisteredAndGetsADesktopEntry) {
   EXPECT_NE(desktop.find("Icon=" + installed("ZORAD.XPM").string() + "\n"), std::string::npos);
 }
 
+TEST_F(GroupTest, AnEmptyWindowsFolderIsNoFailure) {
+  std::filesystem::remove(disks.driveC / "WINDOWS" / "PROGMAN.INI");
+  EXPECT_TRUE(run(dosText({"!ZORAD.GRP"})));
+  EXPECT_TRUE(terminal.screens.empty()) << "no question asked";
+  EXPECT_FALSE(console.screen().contains("Failed to create icon"));
+  EXPECT_TRUE(std::filesystem::exists(disks.driveC / "WINDOWS" / "ZORAD.GRP"));
+  EXPECT_TRUE(std::filesystem::exists(disks.applications / "zorad.desktop"));
+  EXPECT_FALSE(std::filesystem::exists(disks.driveC / "WINDOWS" / "PROGMAN.INI"))
+      << "a missing PROGMAN.INI is not made up";
+}
+
+TEST_F(GroupTest, AReinstallationRegistersTheGroupOnce) {
+  EXPECT_TRUE(run(dosText({"!ZORAD.GRP"})));
+  const std::string once = test::readText(disks.driveC / "WINDOWS" / "PROGMAN.INI");
+  EXPECT_TRUE(run(dosText({"!ZORAD.GRP"})));
+  EXPECT_EQ(test::readText(disks.driveC / "WINDOWS" / "PROGMAN.INI"), once);
+  EXPECT_TRUE(terminal.screens.empty());
+}
+
+// A group line naming a folder, or a folder the group file goes to, is a failed icon, not a crash.
+TEST_F(GroupTest, AGroupLineThatNamesAFolderIsAFailedIcon) {
+  std::filesystem::create_directories(disks.disk2 / "ZRDFILES");
+  std::filesystem::create_directories(disks.driveC / "WINDOWS" / "FOLDER.GRP");
+  test::writeBytes(disks.disk1 / "FOLDER.GRP", test::sampleGroupFile());
+  for (const std::string script : {dosText({"!."}), dosText({"@DISK2", "!ZRDFILES"}), dosText({"!"}),
+                                   dosText({"!FOLDER.GRP"})}) {
+    test::ScriptedTerminal keys;
+    keys.press(key::kEnter).press(key::kEnter);
+    Console c(keys);
+    InstallContext ctx{c, disks.host, context.state};
+    TextBuffer text{script, 0};
+    EXPECT_TRUE(runScript(ctx, text)) << script;
+    EXPECT_TRUE(keys.screenShowing(" Failed to create icon.")) << script;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(disks.driveC / "WINDOWS" / "FOLDER.GRP"));
+}
+
 TEST_F(GroupTest, AFailedRegistrationLetsTheUserGoOnOrAbort) {
   std::filesystem::remove(disks.driveC / "WINDOWS" / "PROGMAN.INI");
+  std::filesystem::create_directories(disks.driveC / "WINDOWS" / "PROGMAN.INI");  // cannot be read
   terminal.press(key::kEnter);
   EXPECT_TRUE(run(dosText({"!ZORAD.GRP"})));
   ASSERT_EQ(terminal.screens.size(), 1u);
   EXPECT_TRUE(terminal.screens[0].contains(" Failed to create icon."));
   EXPECT_TRUE(terminal.screens[0].contains(" Any key to go on, <ESC> to abort."));
-  EXPECT_FALSE(std::filesystem::exists(disks.driveC / "WINDOWS" / "PROGMAN.INI"))
-      << "a missing PROGMAN.INI is not made up";
+  std::filesystem::remove(disks.driveC / "WINDOWS" / "PROGMAN.INI");
 
   auto bytes = test::sampleGroupFile();
   bytes[34] = 0xF0;  // the first item lies past the end

@@ -93,6 +93,36 @@ TEST_F(InstallerTest, TheArgumentIsTheProposedDirectory) {
   EXPECT_EQ(console.screen().text().substr(0, 28), "ZORAD installation aborted.\n");
 }
 
+TEST_F(InstallerTest, AnAbortedInstallationTakesItsDesktopEntryBack) {
+  terminal.press(key::kEnter).press(key::kEnter).press(key::kEscape);  // ESC at the disk prompt
+  EXPECT_EQ(install(), 1);
+  EXPECT_TRUE(terminal.screens.at(2).contains("Please insert the disk: <DISK2>"));
+  EXPECT_TRUE(std::filesystem::exists(disks.driveC / "WINDOWS" / "ZORAD.GRP")) << "the group was built";
+  EXPECT_FALSE(std::filesystem::exists(disks.applications / "zorad.desktop"));
+
+  test::writeFile(disks.applications / "zorad.desktop", "the earlier installation's entry");
+  test::ScriptedTerminal keys;
+  keys.press(key::kEnter).press(key::kEnter).press(key::kEscape);
+  Console other(keys);
+  EXPECT_EQ(installerMain(other, disks.host, {"A:\\INSTALL"}), 1);
+  EXPECT_EQ(test::readText(disks.applications / "zorad.desktop"), "the earlier installation's entry");
+}
+
+TEST_F(InstallerTest, ADirectoryArgumentLongerThanTheFieldIsRefusedInsideTheBox) {
+  const std::string longer = "C:\\" + std::string(52, 'D');  // 55 characters, the field holds 47
+  terminal.press(key::kEscape);
+  EXPECT_EQ(install({"A:\\INSTALL", longer}), 1);
+  const Screen& asked = terminal.screens.at(0);
+  EXPECT_EQ(inBox(asked, 17), " Can't create that directory, try again.");
+  EXPECT_EQ(asked.cell(17, 17).attr, kReverseVideo);
+  EXPECT_EQ(inBox(asked, 18), " " + longer.substr(0, 47)) << "cut to the field";
+  EXPECT_EQ(asked.cell(65, 18).ch, cp437::kDoubleVertical) << "the box's edge stays";
+  EXPECT_EQ(asked.cursorRow(), 18);
+  EXPECT_EQ(asked.cursorColumn(), 17 + 47);
+  EXPECT_FALSE(std::filesystem::exists(disks.driveC / longer.substr(3))) << "nothing was made";
+  EXPECT_FALSE(std::filesystem::exists(disks.driveC / longer.substr(3, 44)));
+}
+
 TEST_F(InstallerTest, AWindowsDirectoryThatCannotBeFoundIsAskedFor) {
   std::filesystem::rename(disks.driveC / "WINDOWS", disks.driveC / "WIN31");
   terminal.type("\b\b\b\b\b\b\b").press(key::kEnter);  // C:\ can be entered

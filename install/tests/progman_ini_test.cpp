@@ -48,6 +48,15 @@ TEST(ProgmanIni, TheNewGroupFollowsTheFirstRunOfGroupLines) {
       {"no Group line and no section: a section at the end", dosText({"[Settings]", "x=1"}),
        dosText({"[Settings]", "x=1", "[Groups]", "Group1=C:\\WINDOWS\\ZORAD.GRP"})},
       {"an empty file", "", dosText({"[Groups]", "Group1=C:\\WINDOWS\\ZORAD.GRP"})},
+      {"Linux line endings stay", "[Groups]\nGroup1=A\nGroup2=B\n[Settings]\n",
+       "[Groups]\nGroup1=A\nGroup2=B\nGroup3=C:\\WINDOWS\\ZORAD.GRP\n[Settings]\n"},
+      {"Linux line endings, no Group line", "[Settings]\nx=1\n",
+       "[Settings]\nx=1\n[Groups]\nGroup1=C:\\WINDOWS\\ZORAD.GRP\n"},
+      {"Linux line endings after [Groups]", "[Groups]\n[Other]\n",
+       "[Groups]\nGroup1=C:\\WINDOWS\\ZORAD.GRP\n[Other]\n"},
+      {"registered already: a reinstallation adds nothing",
+       dosText({"[Groups]", "Group1=A", "Group2=c:\\windows\\zorad.grp", "Group3=B"}),
+       dosText({"[Groups]", "Group1=A", "Group2=c:\\windows\\zorad.grp", "Group3=B"})},
   };
   for (const Case& c : cases) EXPECT_EQ(insertGroupLine(c.before, path), c.after) << c.name;
 }
@@ -65,6 +74,9 @@ TEST(ProgmanIni, TheFileIsRewrittenInPlaceOrLeftAlone) {
                           std::filesystem::directory_iterator()),
             1)
       << "no temporary file is left beside it";
+
+  ASSERT_EQ(tweakGroupFile(ini, "C:\\WINDOWS\\ZORAD.GRP"), 0) << "a second installation";
+  EXPECT_EQ(test::readText(ini), text);
 
   EXPECT_NE(tweakGroupFile(dir.path() / "MISSING.INI", "C:\\X.GRP"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "MISSING.INI"));

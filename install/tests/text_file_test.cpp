@@ -19,7 +19,7 @@ std::vector<std::string> linesOf(std::string text, int limit) {
   return lines;
 }
 
-TEST(TextLines, SplitAtCarriageReturns) {
+TEST(TextLines, SplitAtEitherLineEnding) {
   struct Case {
     const char* name;
     std::string text;
@@ -30,7 +30,9 @@ TEST(TextLines, SplitAtCarriageReturns) {
       {"CR LF", "one\r\ntwo\r\n", 63, {"one", "two"}},
       {"CR alone", "one\rtwo", 63, {"one", "two"}},
       {"empty lines count", "a\r\n\r\nb\r\n", 63, {"a", "", "b"}},
-      {"a line feed not after CR stays", "a\nb\r\n\nc", 63, {"a\nb", "\nc"}},
+      {"Linux line endings", "one\ntwo\n", 63, {"one", "two"}},
+      {"mixed, and LF CR is two breaks", "a\nb\r\n\nc\n\rd", 63, {"a", "b", "", "c", "", "d"}},
+      {"LF at the limit ends the line", "abcd\nef\n", 5, {"abcd", "ef"}},
       {"last line without CR", "x\r\ny", 63, {"x", "y"}},
       {"limit keeps limit-1 and the line goes on", "abcdefghijk\r\n", 5, {"abcd", "fghi", "k"}},
       {"CR at the limit ends the line", "abcd\r\nef\r\n", 5, {"abcd", "ef"}},
@@ -54,6 +56,14 @@ TEST(TextLines, ReportCharactersTakenAndTheEnd) {
   EXPECT_EQ(line, "r line");
   limit = 63;
   EXPECT_NE(getNextString(buffer, line, limit), 0);
+}
+
+TEST(TextLines, TheFirstBreakTellsTheFilesLineEnding) {
+  EXPECT_EQ(lineBreakOf("a\r\nb\n"), "\r\n");
+  EXPECT_EQ(lineBreakOf("a\nb\r\n"), "\n");
+  EXPECT_EQ(lineBreakOf("a\rb"), "\r");
+  EXPECT_EQ(lineBreakOf("a\r"), "\r");
+  EXPECT_EQ(lineBreakOf("no break"), "\r\n");
 }
 
 TEST(TextFiles, ReadWholeUpToANulOrFail) {
