@@ -1,0 +1,28 @@
+// A plain, literal rendering of the best-information ranking, written step by step from its
+// description and sharing nothing with the program's own code but the trial evaluation and the
+// table accessors. The random tests hold the program's ranking against it.
+//
+// Where the program departs from the description's wording the rendering departs the same way,
+// each place marked "Departure:" with the reason, so that a disagreement is always a fault.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/best_info_ranking.h"
+
+namespace zorad {
+struct SimContext;
+}
+
+namespace zorad::reference {
+
+struct Result {
+  std::vector<ItemCandidate> items;
+  std::int16_t path[kFramePathLength];
+};
+
+// The ranking of one hypothesis from depth 0.
+Result rank(SimContext& s, std::int16_t hypothesis, int category, int goal);
+
+}  // namespace zorad::reference
