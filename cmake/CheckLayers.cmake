@@ -1,6 +1,6 @@
 # cmake -DSOURCE_DIR=... -P CheckLayers.cmake: fails when a folder of the core includes a header
 # of a folder above it. The layers, lowest first; tests and the programs may include any.
-set(layers platform kb lexicon inference case sim app)
+set(layers platform kb inference case lexicon sim app)
 set(faults "")
 list(LENGTH layers count)
 math(EXPR last "${count} - 1")

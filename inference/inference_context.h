@@ -7,12 +7,12 @@
 #include "inference/fonts_file.h"
 #include "inference/preferences.h"
 #include "inference/propagation_state.h"
-#include "lexicon/lexicon_context.h"
+#include "kb/kb_context.h"
 
 namespace zorad {
 
-struct InferenceContext : LexiconContext {
-  using LexiconContext::LexiconContext;
+struct InferenceContext : KbContext {
+  using KbContext::KbContext;
 
   AprioriState apriori;
   Preferences preferences;

@@ -1,15 +1,16 @@
-// What the lexicon works on: the knowledge-base layer and the keyword dictionary with the word
+// What the lexicon works on: the case layer below it (the finding-selection dialogs enter
+// answers, the browser shows the frames' state) and the keyword dictionary with the word
 // relations.
 #pragma once
 
-#include "kb/kb_context.h"
+#include "case/case_context.h"
 #include "lexicon/keyword_dictionary.h"
 
 namespace zorad {
 
-struct LexiconContext : KbContext {
+struct LexiconContext : CaseContext {
   LexiconContext(UiPort& port, std::filesystem::path installationDirectory)
-      : KbContext(port, std::move(installationDirectory)) {
+      : CaseContext(port, std::move(installationDirectory)) {
     descriptions.freeKeywords = [](KbContext& s) { freeKeywordDictionary(static_cast<LexiconContext&>(s)); };
   }
 

@@ -1,13 +1,13 @@
-// What best information and the simulation work on: the case layer and the running simulation.
+// What best information and the simulation work on: the layers below and the running simulation.
 #pragma once
 
-#include "case/case_context.h"
+#include "lexicon/lexicon_context.h"
 #include "sim/simulation_state.h"
 
 namespace zorad {
 
-struct SimContext : CaseContext {
-  using CaseContext::CaseContext;
+struct SimContext : LexiconContext {
+  using LexiconContext::LexiconContext;
 
   SimulationState simulation;
 };
