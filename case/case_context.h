@@ -1,9 +1,11 @@
 // What the case layer works on: the inference engine's context, the minimal differential's
-// snapshots, the differential's state, and the simulation's request score counters, which every
-// knowledge-base reset clears.
+// snapshots, the differential's state, the case files' update table and simulation log, and the
+// simulation's request score counters, which every knowledge-base reset clears.
 #pragma once
 
+#include "case/code_update.h"
 #include "case/differential.h"
+#include "case/simulation_file.h"
 #include "case/snapshot.h"
 #include "inference/inference_context.h"
 
@@ -14,6 +16,8 @@ struct CaseContext : InferenceContext {
 
   SnapshotState snapshot;
   DifferentialState differential;
+  CodeUpdateState codeUpdates;   // the code update table and the undefined codes of case files
+  SimulationLog simulationLog;   // the running log of a simulation
   // The two data-request score counters and the running score total of a simulation.
   int requestScoreCounters[2] = {0, 0};
   float runningScoreTotal = 0.0f;

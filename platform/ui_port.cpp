@@ -8,3 +8,14 @@ Answer SilentUi::question(MessageOwner, std::string_view, std::string_view, Mess
 }
 
 }  // namespace zorad
+
+namespace zorad {
+
+void UiPort::listUndefinedCodes(std::string_view caption, std::string_view text,
+                                const std::vector<std::string>& codes) {
+  std::string all(text);
+  for (const std::string& c : codes) all += "\n" + c;
+  message(MessageOwner::mainWindow, caption, all, MessageIcon::information);
+}
+
+}  // namespace zorad

@@ -54,6 +54,11 @@ public:
   // Runs the lexicon dialog; the index of the word picked with OK or a double click, -1 on
   // Cancel or with nothing selected. Headless: nothing is picked.
   virtual int runLexiconDialog(const LexiconRequest&) { return -1; }
+
+  // The list dialog of codes a case file named that the knowledge base lacks: caption, the text
+  // above the list, one code per row. By default one information message with a row per line.
+  virtual void listUndefinedCodes(std::string_view caption, std::string_view text,
+                                  const std::vector<std::string>& codes);
 };
 
 // A port that shows nothing and answers every question with its default; for command-line tools

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "case/code_update.h"
 #include "case/finding_phrasing.h"
 #include "inference/propagation.h"
 #include "app/session.h"
@@ -83,14 +84,7 @@ bool splitCodeArgument(const std::string& rest, std::string& code, std::string& 
 
 }  // namespace
 
-std::string dottedCode(const std::uint8_t* code) {
-  std::string out;
-  for (int i = 0; i < codeLength(code); ++i) {
-    if (i) out += '.';
-    out += std::to_string(code[i]);
-  }
-  return out;
-}
+std::string dottedCode(const std::uint8_t* code) { return dottedDecimal(code); }
 
 std::int16_t resolveCode(Session& s, const std::string& written, std::string& error) {
   const KnowledgeBase& kb = s.kb;

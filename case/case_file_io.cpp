@@ -1,0 +1,34 @@
+#include "case/case_file_io.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "case/case_context.h"
+#include "platform/replace_file.h"
+
+namespace zorad {
+
+bool readCaseFile(CaseContext& s, const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (in && !std::filesystem::is_directory(path, ec)) {
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.bad()) return true;
+  }
+  s.messenger.showInfo(std::string(kCaseNotPresent) + "\n" + path.string());
+  return false;
+}
+
+void reportDamagedCaseFile(CaseContext& s, const std::filesystem::path& path, const std::string& lead,
+                           const std::string& problem) {
+  s.messenger.showInfo(lead + "\n" + path.string() + ": " + problem);
+}
+
+bool writeCaseFile(CaseContext& s, const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::string error;
+  if (replaceFile(path, bytes, &error)) return true;
+  s.messenger.showInfo("The case could not be saved (" + error + "). A file saved there before is unchanged.");
+  return false;
+}
+
+}  // namespace zorad

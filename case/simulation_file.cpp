@@ -1,0 +1,192 @@
+#include "case/simulation_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "case/case_file_io.h"
+#include "kb/le_bytes.h"
+#include "case/case_context.h"
+#include "platform/replace_file.h"
+
+namespace zorad {
+namespace {
+
+constexpr std::uint32_t kBufferBytes = kInteractionRecords * kSimRecordBytes;
+
+std::filesystem::path logPath(CaseContext& s) { return s.paths.installPath(kLogFileName); }
+
+bool appendToLog(CaseContext& s, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(logPath(s).c_str(), "ab");
+  if (!f) return false;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+bool createLogFile(CaseContext& s) {
+  const std::filesystem::path path = logPath(s);
+  if (!replaceFile(path, std::vector<std::uint8_t>{})) {
+    s.messenger.showInfo(kLogCreateFailed);
+    return false;
+  }
+  if (s.work.logPath) {
+    const std::string text = path.string().substr(0, kLogPathBytes - 1);
+    std::memcpy(s.work.logPath, text.c_str(), text.size() + 1);
+  }
+  SimulationLog& log = s.simulationLog;
+  if (!log.buffer) log.buffer = s.registry.allocBlock(kBufferBytes);
+  log.pending = 0;
+  if (!log.buffer) {
+    s.messenger.showInfo(kNoInteractionsBuffer);
+    return false;
+  }
+  return true;
+}
+
+bool appendLogRecord(CaseContext& s, const SimRecord& record) {
+  SimulationLog& log = s.simulationLog;
+  if (!log.buffer) return false;
+  if (log.pending == kInteractionRecords && !flushLog(s)) return false;
+  std::memcpy(log.buffer + log.pending * kSimRecordBytes, record.bytes.data(), kSimRecordBytes);
+  ++log.pending;
+  return log.pending < kInteractionRecords || flushLog(s);
+}
+
+bool flushLog(CaseContext& s) {
+  SimulationLog& log = s.simulationLog;
+  if (!log.buffer || log.pending == 0) return true;
+  if (!appendToLog(s, log.buffer, static_cast<std::size_t>(log.pending) * kSimRecordBytes)) return false;
+  log.pending = 0;
+  return true;
+}
+
+std::vector<SimRecord> readLogRecords(CaseContext& s) {
+  flushLog(s);
+  std::vector<SimRecord> records;
+  std::FILE* f = std::fopen(logPath(s).c_str(), "rb");
+  if (!f) return records;
+  SimRecord r;
+  while (std::fread(r.bytes.data(), 1, kSimRecordBytes, f) == kSimRecordBytes) records.push_back(r);
+  std::fclose(f);
+  return records;
+}
+
+void releaseLog(CaseContext& s) {
+  SimulationLog& log = s.simulationLog;
+  if (log.buffer) s.registry.disposeBlock(log.buffer);
+  log.buffer = nullptr;
+  log.pending = 0;
+}
+
+bool readSimulationStream(CaseContext& s, const std::filesystem::path& path, SimulationStream& out) {
+  std::vector<std::uint8_t> bytes;
+  if (!readCaseFile(s, path, bytes)) return false;
+  SimulationStream stream;
+  std::size_t at = 0;
+  std::string problem;
+  while (problem.empty() && bytes.size() - at >= kSimRecordBytes) {
+    SimRecord r;
+    std::memcpy(r.bytes.data(), bytes.data() + at, kSimRecordBytes);
+    at += kSimRecordBytes;
+    if (stream.records.empty() && r.type() != simrecord::caseStart) {
+      problem = "the file does not begin with the record of a case start";
+      break;
+    }
+    stream.records.push_back(r);
+    if (r.type() == simrecord::comments) {
+      // The comments end the file.
+      const std::int16_t length = commentsLength(r);
+      if (length < 0 || length > static_cast<int>(kCommentBytes))
+        problem = "its comments are longer than the 2048 bytes a case keeps";
+      else if (static_cast<std::size_t>(length) > bytes.size() - at)
+        problem = "the file ends inside its comments";
+      else if (length > 0 && bytes[at + static_cast<std::size_t>(length) - 1] != 0)
+        problem = "its comments are not terminated";
+      else
+        stream.comments.assign(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::size_t>(length));
+      break;
+    }
+  }
+  if (problem.empty() && stream.records.empty()) problem = "the file holds no whole record";
+  if (!problem.empty()) {
+    reportDamagedCaseFile(s, path, kUnreadableSimulation, problem);
+    return false;
+  }
+  out = std::move(stream);
+  return true;
+}
+
+std::vector<SimRecord> hiddenPatientRecords(CaseContext& s) {
+  const KnowledgeBase& kb = s.kb;
+  std::vector<SimRecord> records;
+  SlotPairRecord pair;
+  bool half = false;
+  for (std::int32_t i = 0; i < kb.codeCount; ++i) {
+    const auto c = static_cast<std::int16_t>(i);
+    const std::uint8_t state = kb.codeStatus(c);
+    if (state < status::hiddenYes || state > status::hiddenValue) continue;
+    FindingSlot slot;
+    slot.code = *kb.getCode(c);
+    slot.hiddenState = state;
+    slot.value = state == status::hiddenValue ? kb.codeValue(c) : 0.0f;
+    if (!half) {
+      pair = SlotPairRecord{};
+      pair.a = slot;
+    } else {
+      pair.b = slot;
+      records.push_back(pair.encode());
+    }
+    half = !half;
+  }
+  if (half) records.push_back(pair.encode());
+  return records;
+}
+
+std::vector<SimRecord> trailerRecords(CaseContext& s, const SimulationTrailer& trailer) {
+  std::uint8_t empty[kScoreBlockSize] = {};
+  const std::uint8_t* block = s.work.scoreBlock ? s.work.scoreBlock : empty;
+  std::vector<SimRecord> records;
+  SummaryRecord summary;
+  summary.testCase = trailer.testCase;
+  summary.simulatedDisease = trailer.simulatedDisease;
+  summary.hypothesisScore = trailer.hypothesisScore;
+  records.push_back(summary.encode(block));
+  records.push_back(encodeTotalsRecord(s.caseRecord.testCharge, block));
+  if (trailer.diseases.size() > 1) records.push_back(DiseasesRecord{trailer.diseases}.encode());
+  const std::vector<SimRecord> hidden = hiddenPatientRecords(s);
+  records.insert(records.end(), hidden.begin(), hidden.end());
+  return records;
+}
+
+bool writeSimulationRecords(CaseContext& s, const std::filesystem::path& path, const std::vector<SimRecord>& records,
+                            bool withComments) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve((records.size() + 1) * kSimRecordBytes + kCommentBytes);
+  auto put = [&](const SimRecord& r) { bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end()); };
+  for (const SimRecord& r : records) put(r);
+  const std::int16_t length = s.caseRecord.commentLength;
+  if (withComments && length > 0 && s.work.comment) {
+    const auto n = static_cast<std::size_t>(std::min<int>(length, static_cast<int>(kCommentBytes)));
+    put(encodeCommentsRecord(static_cast<std::int16_t>(n)));
+    bytes.insert(bytes.end(), s.work.comment, s.work.comment + n);
+    bytes.back() = 0;
+  }
+  return writeCaseFile(s, path, bytes);
+}
+
+bool writeSimulationFile(CaseContext& s, const std::filesystem::path& path, const SimulationTrailer& trailer) {
+  if (!flushLog(s)) {
+    s.messenger.showInfo("The simulation's log could not be written, so the case was not saved.");
+    return false;
+  }
+  std::vector<SimRecord> records = readLogRecords(s);
+  const std::vector<SimRecord> tail = trailerRecords(s, trailer);
+  records.insert(records.end(), tail.begin(), tail.end());
+  if (!writeSimulationRecords(s, path, records, true)) return false;
+  s.caseRecord.modified = false;
+  return true;
+}
+
+}  // namespace zorad

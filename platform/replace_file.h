@@ -1,0 +1,23 @@
+// Writing a file so that its previous version survives any failure: the new bytes go into a
+// file beside it, which is flushed and renamed over the old one only once every byte is on the
+// disk. A full disk, a size limit or a crash in the middle leaves the old file whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace zorad {
+
+// Replaces (or creates) the file with exactly these bytes. False with the reason in error (when
+// given) when any step failed; the old file is then untouched and nothing is left beside it.
+bool replaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size,
+                 std::string* error = nullptr);
+
+template <typename Bytes>
+bool replaceFile(const std::filesystem::path& path, const Bytes& bytes, std::string* error = nullptr) {
+  return replaceFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
+}
+
+}  // namespace zorad
