@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "inference/frame_evaluation.h"
 #include "inference/frame_logic.h"
@@ -639,12 +640,7 @@ bool replayFindingList(InferenceContext& s) {
 
 // --- sex exclusions ---
 
-namespace {
-
-// Calls visit(code) for every code related to the key by its relation records (the key itself
-// skipped) and for the descendants of each, at most 200 of them.
-template <typename Visit>
-void forEachExcluded(const KnowledgeBase& kb, std::int16_t key, Visit visit) {
+void forEachExcluded(const KnowledgeBase& kb, std::int16_t key, const std::function<void(std::int16_t)>& visit) {
   if (key < 0) return;
   std::int32_t r = kb.findRelationKey(key);
   if (r < 0) return;
@@ -663,6 +659,8 @@ void forEachExcluded(const KnowledgeBase& kb, std::int16_t key, Visit visit) {
     }
   }
 }
+
+namespace {
 
 void sexCodes(const KnowledgeBase& kb, std::int16_t sex, std::int16_t& determining, std::int16_t& other) {
   determining = sex == kMale ? kb.maleCode : kb.femaleCode;

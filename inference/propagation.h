@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "kb/case_state.h"
 #include "inference/propagation_state.h"
@@ -13,6 +14,7 @@
 namespace zorad {
 
 struct InferenceContext;
+struct KnowledgeBase;
 
 constexpr int kFamilyListEntries = 400;
 constexpr int kRelatedListEntries = 100;
@@ -74,6 +76,11 @@ void collectFamily(const InferenceContext& s, std::int16_t codeIndex, CodeList& 
 // Applies the determined relations of a relation key for the value, appending every code it
 // determined to the list.
 void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value, CodeList& related);
+
+// Calls visit(code) for every code related to the key by its relation records (the key itself
+// skipped) and for the descendants of each, at most 200 of them: for a sex code, the findings
+// excluded for that sex.
+void forEachExcluded(const KnowledgeBase& kb, std::int16_t key, const std::function<void(std::int16_t)>& visit);
 
 // The sex exclusions: findings listed under the sex's code (and their descendants) leave the
 // finding list, are retracted and become not applicable; those listed under the other sex are

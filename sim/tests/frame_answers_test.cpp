@@ -1,0 +1,292 @@
+// Frame answer generation on small knowledge bases: the bayesian draws with their groups and
+// passes, the assignments that make boolean logic true or false, numeric values against their
+// bins and conditions, and the answers each answer implies.
+#include "sim/frame_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "inference/frame_logic.h"
+#include "sim/tests/sim_test_support.h"
+
+namespace zorad::test {
+namespace {
+
+struct Gen {
+  SimSession ss;
+  std::unique_ptr<FrameGeneration> g;
+  void build(KbFixture& f, const std::vector<Relation>& r = {}) {
+    ss.build(demographics(f), r);
+    g = std::make_unique<FrameGeneration>(ss.s);
+  }
+  // The value generated for a code, or 0 when it has none.
+  float value(const std::string& c) const {
+    const int i = g->lists.generatedAnswers.find(ss.code(c));
+    return i >= 0 ? g->lists.generatedAnswers[i].value : 0.0f;
+  }
+  bool answered(const std::string& c) const { return g->lists.generatedAnswers.contains(ss.code(c)); }
+  int frame(const std::string& c) const { return ss.code(c); }
+  void reset(std::uint32_t seed) {
+    g->lists.clear();
+    ss.s.random.reseed(seed);
+  }
+};
+
+TEST(BayesianFrameAnswers, AGroupOfAlternativesGetsExactlyOneYesWhenPresentAndNoneWhenAbsent) {
+  KbFixture f;
+  f.finding("2.1").finding("2.2").finding("2.3").finding("2.4");
+  f.bayes("{1.1", "disease", 0.5f,
+          {item("2.1", 0.3f, 0.1f).inGroup(1), item("2.2", 0.3f, 0.1f).inGroup(1), item("2.3", 0.3f, 0.1f).inGroup(1),
+           item("2.4", 0.9f, 0.1f)});
+  Gen t;
+  t.build(f);
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    for (float target : {5.0f, 1.0f}) {
+      t.reset(seed);
+      // Nested: one pass, so the group is drawn exactly once.
+      ASSERT_TRUE(generateBayesianFrame(*t.g, t.ss.frame("{1.1"), target, 1.0f, true));
+      int yes = 0;
+      for (const char* c : {"2.1", "2.2", "2.3"}) {
+        ASSERT_TRUE(t.answered(c) || t.g->lists.pendingAnswers.contains(t.ss.code(c))) << c;
+        yes += t.value(c) == 5.0f;
+      }
+      EXPECT_EQ(yes, target == 5.0f ? 1 : 0) << "seed " << seed;
+    }
+  }
+}
+
+TEST(BayesianFrameAnswers, ADiseaseThatCannotReachItsTargetFailsAfterTenPasses) {
+  KbFixture f;
+  f.finding("2.1").finding("2.2");
+  // Even both findings yes leave the posterior far below 0.9.
+  f.bayes("{1.1", "rare", 0.0001f, {item("2.1", 0.5f, 0.4f), item("2.2", 0.5f, 0.4f)});
+  Gen t;
+  t.build(f);
+  t.reset(7);
+  const long before = t.ss.s.random.drawCount();
+  EXPECT_FALSE(generateBayesianFrame(*t.g, t.ss.frame("{1.1"), 0.9f, 0.0f, false));
+  EXPECT_EQ(t.ss.s.random.drawCount() - before, 10 * 2);  // one draw per slot per pass
+  EXPECT_LE(t.g->lists.generatedAnswers.size(), 2);     // every pass starts from the frame's start
+}
+
+TEST(BayesianFrameAnswers, BoostRaisesTheYesRateOfLaterPasses) {
+  // A slot with TPR 0.5 is yes on a draw <= 500; boosted it is yes more often. With a disease
+  // that needs several passes the share of yes answers over all passes exceeds one half.
+  KbFixture f;
+  f.finding("2.1");
+  f.bayes("{1.1", "d", 0.3f, {item("2.1", 0.5f, 0.05f)});
+  Gen t;
+  t.build(f);
+  int success = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    t.reset(seed);
+    if (generateBayesianFrame(*t.g, t.ss.frame("{1.1"), 0.8f, 0.0f, false)) {
+      ++success;
+      EXPECT_EQ(t.value("2.1"), 5.0f);  // only a yes lifts 0.3 to 0.8
+    }
+  }
+  // Without the boost half the passes fail; with ten passes nearly every seed succeeds.
+  EXPECT_GT(success, 195);
+}
+
+TEST(BayesianFrameAnswers, BinnedValuesFallInTheirBinAndNestedFramesDrawAbsentFindingsWithTheirFalseRatio) {
+  KbFixture f;
+  f.numeric("7.1.2", "troponin");
+  f.finding("2.1");
+  f.bayes("{1.1", "d", 0.5f,
+          {item("7.1.2").binned({{0.0f, 0.05f, 0.9f}, {1.0f, 0.25f, 0.05f}, {10.0f, 0.7f, 0.05f}}),
+           item("2.1", 0.999f, 0.001f)});
+  Gen t;
+  t.build(f);
+  std::map<int, int> absentBins;
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    for (float target : {5.0f, 1.0f}) {
+      t.reset(seed);
+      ASSERT_TRUE(generateBayesianFrame(*t.g, t.ss.frame("{1.1"), target, 1.0f, true));
+      const float v = t.value("7.1.2");
+      EXPECT_GE(v, 0.0f);
+      EXPECT_LT(v, 12.0f);  // the last bin runs to 1.2 times its bound
+      if (target == 1.0f) {
+        ++absentBins[v < 1.0f ? 0 : v < 10.0f ? 1 : 2];
+        // Absent: the finding with FPR 0.001 is yes only on a draw of 0.
+        EXPECT_TRUE(t.g->lists.pendingAnswers.contains(t.ss.code("2.1")) || t.value("2.1") == 5.0f);
+      }
+    }
+  }
+  EXPECT_GT(absentBins[0], absentBins[1] + absentBins[2]);  // absent draws follow the FPRs
+}
+
+TEST(LogicFrameAnswers, AnOrOfThreeKeepsOneTestWhenTrueAndNeedsAllWhenFalse) {
+  KbFixture f;
+  f.finding("2.1").finding("2.1.1").finding("2.1.2").finding("2.1.3");
+  f.boolean("{1.1", "d", Pcode().isYes(1).isYes(2).orOp().isYes(3).orOp().end(),
+            {item("2.1.1"), item("2.1.2"), item("2.1.3")});
+  Gen t;
+  t.build(f);
+  std::map<std::string, int> chosen;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    t.reset(seed);
+    t.g->lists.generatedAnswers.add({t.ss.code("2.1.2"), 0, 0, 1.0f});  // 2.2 already no: it contradicts
+    ASSERT_TRUE(generateLogicFrame(*t.g, t.ss.frame("{1.1"), 5.0f, 0.0f, false));
+    int yes = 0;
+    for (const char* c : {"2.1.1", "2.1.3"})
+      if (t.value(c) == 5.0f) ++yes, ++chosen[c];
+    EXPECT_EQ(yes, 1);
+    EXPECT_EQ(t.value("2.1.2"), 1.0f);
+
+    t.reset(seed);
+    ASSERT_TRUE(generateLogicFrame(*t.g, t.ss.frame("{1.1"), 1.0f, 0.0f, true));
+    for (const char* c : {"2.1.1", "2.1.2", "2.1.3"}) EXPECT_EQ(t.value(c), 1.0f) << c;
+  }
+  EXPECT_GT(chosen["2.1.1"], 10);
+  EXPECT_GT(chosen["2.1.3"], 10);
+}
+
+TEST(LogicFrameAnswers, ListsSetTheMembersTheyNeedAndOneOfsWhoseMembersAllContradictFail) {
+  KbFixture f;
+  f.finding("2.1").finding("2.1.1").finding("2.1.2").finding("2.1.3").finding("2.1.4");
+  // 2 of (2.1, 2.2, 2.3, 2.4)
+  f.boolean("{1.1", "list", Pcode().isYes(1).isYes(2).sep().isYes(3).sep().isYes(4).sep().count(2).end(),
+            {item("2.1.1"), item("2.1.2"), item("2.1.3"), item("2.1.4")});
+  f.boolean("{1.2", "and", Pcode().isYes(1).isYes(2).andOp().end(), {item("2.1.1"), item("2.1.2")});
+  Gen t;
+  t.build(f);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (float target : {5.0f, 1.0f}) {
+      t.reset(seed);
+      ASSERT_TRUE(generateLogicFrame(*t.g, t.ss.frame("{1.1"), target, 0.0f, true));
+      int set = 0;
+      for (const char* c : {"2.1.1", "2.1.2", "2.1.3", "2.1.4"})
+        if (t.answered(c)) {
+          ++set;
+          EXPECT_EQ(t.value(c), target);
+        }
+      EXPECT_EQ(set, target == 5.0f ? 2 : 3);
+    }
+  }
+  // "2.1 and 2.2" made false needs one of them no; both are already yes.
+  t.reset(3);
+  t.g->lists.generatedAnswers.add({t.ss.code("2.1.1"), 0, 0, 5.0f});
+  t.g->lists.generatedAnswers.add({t.ss.code("2.1.2"), 0, 0, 5.0f});
+  EXPECT_FALSE(generateLogicFrame(*t.g, t.ss.frame("{1.2"), 1.0f, 0.0f, true));
+  // Made true, an answer already no leaves the logic false: the frame fails rather than
+  // produce a patient its logic does not allow.
+  t.reset(3);
+  t.g->lists.generatedAnswers.add({t.ss.code("2.1.1"), 0, 0, 1.0f});
+  EXPECT_FALSE(generateLogicFrame(*t.g, t.ss.frame("{1.2"), 5.0f, 0.0f, false));
+}
+
+TEST(LogicFrameAnswers, UnexpectedOpcodesAndListOperatorsFailTheFrame) {
+  KbFixture f;
+  f.finding("2.1").finding("2.1.1").finding("2.1.2");
+  f.boolean("{1.1", "minus", Pcode().isYes(1).isYes(2).raw({4}).end(), {item("2.1.1"), item("2.1.2")});
+  f.boolean("{1.2", "list<=", Pcode().isYes(1).isYes(2).sep().count(1, 11).end(), {item("2.1.1"), item("2.1.2")});
+  f.boolean("{1.3", "list>", Pcode().isYes(1).isYes(2).sep().count(1, 13).end(), {item("2.1.1"), item("2.1.2")});
+  Gen t;
+  t.build(f);
+  EXPECT_FALSE(generateLogicFrame(*t.g, t.ss.frame("{1.1"), 5.0f, 0.0f, false));
+  EXPECT_FALSE(generateLogicFrame(*t.g, t.ss.frame("{1.2"), 5.0f, 0.0f, false));
+  t.reset(1);
+  ASSERT_TRUE(generateLogicFrame(*t.g, t.ss.frame("{1.3"), 5.0f, 0.0f, false));  // "> 1" needs both
+  EXPECT_EQ(t.value("2.1.1"), 5.0f);
+  EXPECT_EQ(t.value("2.1.2"), 5.0f);
+}
+
+// The comparison the frame logic makes, for checking generated values.
+bool compares(std::uint8_t op, float x, float a) {
+  switch (op) {
+    case 8: return x == a;
+    case 9: return x != a;
+    case 10: return x >= a;
+    case 11: return x <= a;
+    case 12: return x < a;
+    case 13: return x > a;
+  }
+  return false;
+}
+
+TEST(ConditionValues, GeneratedValuesMeetOrMissTheConditionAsAsked) {
+  struct Case {
+    std::uint8_t op, op2;
+    float a, a2;
+    const char* text;
+  } cases[] = {
+      {13, 0, 12.0f, 0, "wbc === (4-11)"},        {10, 0, 45.0f, 0, "age === years"},
+      {12, 0, 60.0f, 0, "egfr === (90-120)"},     {11, 0, 0.5f, 0, "ratio"},
+      {8, 0, 7.0f, 0, "ph === (7.35-7.45)"},      {9, 0, 3.0f, 0, "grade"},
+      {10, 12, 3.5f, 5.0f, "k === (3.5-5.0)"},    {12, 13, 140.0f, 100.0f, "glucose === (70-110)"},
+      {10, 11, 3.5f, 3.8f, "narrow === (1-2)"},
+  };
+  for (const Case& c : cases) {
+    KbFixture f;
+    f.numeric("7.1.1", c.text);
+    f.bayes("{1.1", "d", 0.5f, {item("7.1.1", 0.5f, 0.5f).threshold(c.op, c.a, c.op2, c.a2)});
+    Gen t;
+    t.build(f);
+    const SlotCopy slot = copySlot(t.ss.s, t.ss.kb.frameFirstSlot(t.ss.frame("{1.1")));
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+      t.ss.s.random.reseed(seed);
+      for (bool hold : {true, false}) {
+        const ConditionValue v = generateConditionValue(*t.g, slot, hold);
+        ASSERT_TRUE(v.ok);
+        EXPECT_EQ(v.holds, hold);
+        bool meets = compares(c.op, v.value, c.a);
+        if (c.op2) meets = meets && compares(c.op2, v.value, c.a2);
+        EXPECT_EQ(meets, hold) << c.text << " op " << int(c.op) << " value " << v.value;
+        EXPECT_EQ(conditionHoldsFor(t.ss.s, slot, v.value).holds, hold);
+      }
+    }
+  }
+}
+
+TEST(ConditionValues, TwoLowerBoundsOrAnUnknownOperatorCannotBeInterpreted) {
+  KbFixture f;
+  f.numeric("7.1.1", "x");
+  f.bayes("{1.1", "d", 0.5f,
+          {item("7.1.1").threshold(10, 1.0f, 13, 2.0f), item("7.1.1").threshold(14, 1.0f).numbered(2)});
+  Gen t;
+  t.build(f);
+  const std::int32_t first = t.ss.kb.frameFirstSlot(t.ss.frame("{1.1"));
+  for (int k = 0; k < 2; ++k) {
+    const ConditionValue v = generateConditionValue(*t.g, copySlot(t.ss.s, first + k), true);
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.value, -1.0f);
+  }
+  t.g->hangupsShown = true;
+  t.g->disease = t.ss.frame("{1.1");
+  EXPECT_FALSE(generateBayesianFrame(*t.g, t.ss.frame("{1.1"), 0.9f, 0.0f, false));
+  EXPECT_TRUE(t.ss.ui.saw("Simulation hangup: Noninterpretable 'if' logic encountered; "));
+  EXPECT_TRUE(t.ss.ui.saw("; from: d"));
+}
+
+TEST(ImpliedAnswers, ANoCoversTheCodesBelowAYesItsAncestorsAndRelationsTheirFindings) {
+  KbFixture f;
+  f.finding("3.1").finding("3.1.1").finding("3.1.1.1").finding("3.1.2").finding("3.2");
+  f.finding("3.1.1.1.1").finding("3.1.1.1.1.1").finding("4.1").finding("4.1.1").numeric("4.2").numeric("4.3");
+  Gen t;
+  t.build(f, {{"4.1.1", 1, {"3.2"}}, {"4.2", 3, {"4.3"}}});
+  FrameGeneration& g = *t.g;
+  commitAnswer(g, answerSlot(t.ss.code("3.1.1"), 0.4f, 0.1f), 1.0f, g.lists.generatedAnswers);
+  for (const char* c : {"3.1.1", "3.1.1.1", "3.1.1.1.1", "3.1.1.1.1.1"}) EXPECT_EQ(t.value(c), 1.0f) << c;
+  EXPECT_FALSE(t.answered("3.1"));
+  EXPECT_FALSE(t.answered("3.1.2"));
+
+  t.reset(1);
+  commitAnswer(g, answerSlot(t.ss.code("3.1.1.1.1.1"), 0.4f, 0.1f), 5.0f, g.lists.generatedAnswers);
+  for (const char* c : {"3.1.1.1.1.1", "3.1.1.1.1", "3.1.1.1", "3.1.1"}) EXPECT_EQ(t.value(c), 5.0f) << c;
+  EXPECT_FALSE(t.answered("3.1"));  // three ancestors, down to three bytes
+  EXPECT_EQ(g.lists.generatedAnswers[1].sourceTPR, 0.4f);
+
+  t.reset(1);
+  g.lists.pendingAnswers.add({t.ss.code("4.1.1"), 0, 0, 1.0f});
+  commitAnswer(g, answerSlot(t.ss.code("4.1.1"), 0, 0), 5.0f, g.lists.generatedAnswers);
+  EXPECT_TRUE(g.lists.pendingAnswers.empty());
+  EXPECT_FALSE(t.answered("4.1"));  // a three-byte code has no ancestors to add
+  EXPECT_EQ(t.value("3.2"), 1.0f);  // type 1: a yes makes it no
+  commitAnswer(g, answerSlot(t.ss.code("4.2"), 0, 0), 7.5f, g.lists.generatedAnswers);
+  EXPECT_EQ(t.value("4.3"), 7.5f);  // type 3: the value is copied
+}
+
+}  // namespace
+}  // namespace zorad::test
