@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,31 @@ struct LexiconRequest {
   int preselected = -1;            // the word selected on opening (-1: none)
   // The failed word's range in the entry text, selected in the entry field while the list shows.
   std::size_t selectFrom = 0, selectTo = 0;
+};
+
+// One line of the dialogs that offer findings to be answered ("Most Useful Information" and
+// "Hypothesis-based Data Entry").
+struct OfferLine {
+  std::int16_t codeIndex = 0;
+  std::string text;       // the finding's description without square brackets
+  int charge = 0;         // its dollar charge, with the orders not yet obtained
+  bool numeric = false;   // answered with a number
+  bool frame = false;     // a frame: yes asks whether to document it instead
+};
+
+struct FindingOffer {
+  std::string caption;  // "Most Useful Information" or "Hypothesis-based Data Entry"
+  std::string header;   // "Hypothesis under consideration: ..."
+  std::vector<OfferLine> lines;
+};
+
+enum class OfferedAnswerKind { yes, no, unknown, value };
+
+// The answer given to one offered line.
+struct OfferedAnswer {
+  std::int16_t codeIndex = 0;
+  OfferedAnswerKind kind = OfferedAnswerKind::yes;
+  float value = 0.0f;  // for kind value
 };
 
 class UiPort {
@@ -59,6 +85,10 @@ public:
   // above the list, one code per row. By default one information message with a row per line.
   virtual void listUndefinedCodes(std::string_view caption, std::string_view text,
                                   const std::vector<std::string>& codes);
+
+  // Runs a finding-offer dialog modally: true for Process with the answers given (lines left
+  // open are not listed), false for Exit, whose answers are dropped. Headless: Exit.
+  virtual bool answerFindings(const FindingOffer&, std::vector<OfferedAnswer>&) { return false; }
 };
 
 // A port that shows nothing and answers every question with its default; for command-line tools

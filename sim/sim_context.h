@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lexicon/lexicon_context.h"
+#include "sim/best_information.h"
 #include "sim/simulation_state.h"
 
 namespace zorad {
@@ -10,6 +11,7 @@ struct SimContext : LexiconContext {
   using LexiconContext::LexiconContext;
 
   SimulationState simulation;
+  BestInfoState bestInfo;
 };
 
 }  // namespace zorad

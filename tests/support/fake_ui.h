@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     return lexiconPick;
   }
 
+  // Records the offer and answers it through onOffer; Exit when onOffer is not set.
+  bool answerFindings(const FindingOffer& offer, std::vector<OfferedAnswer>& given) override {
+    offers.push_back(offer);
+    return onOffer ? onOffer(offer, given) : false;
+  }
+
   // Texts of all messages and questions, in order.
   std::vector<std::string> texts() const;
   bool saw(std::string_view fragment) const;
@@ -55,6 +62,8 @@ public:
   int fileLoadDialogClosed = 0;
   std::vector<LexiconRequest> lexiconRequests;
   int lexiconPick = -1;
+  std::vector<FindingOffer> offers;
+  std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> onOffer;
 };
 
 }  // namespace zorad::test
