@@ -27,7 +27,7 @@ void reportDamagedCaseFile(CaseContext& s, const std::filesystem::path& path, co
 bool writeCaseFile(CaseContext& s, const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::string error;
   if (replaceFile(path, bytes, &error)) return true;
-  s.messenger.showInfo("The case could not be saved (" + error + "). A file saved there before is unchanged.");
+  s.messenger.showInfo("Zorad could not save: " + error + ". A file saved there before is unchanged.");
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "tools/cli/case_script.h"
 #include "tools/cli/cli_common.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/consultation.h"
 
 namespace zorad::cli {
 
@@ -32,12 +33,8 @@ const char* answerClassName(AnswerClass c) {
   return "?";
 }
 
-struct LoadedCase {
-  std::unique_ptr<LoadedSession> loaded;
-  Session* s = nullptr;
-};
+}  // namespace
 
-// Loads the knowledge base and enters the case; the exit code on failure.
 int loadCase(const CommonOptions& options, const char* argv0, const std::string& path, const char* command,
              LoadedCase& out) {
   out.loaded = openSession(options, argv0);
@@ -60,6 +57,8 @@ int loadCase(const CommonOptions& options, const char* argv0, const std::string&
   }
   return 0;
 }
+
+namespace {
 
 float rankingProbability(const Session& s, std::int16_t frame) {
   for (int i = 0; i < frameListCount(s); ++i)
@@ -132,18 +131,25 @@ void printText(Session& s, const DifferentialRows& rows, const std::vector<Patie
 }
 
 
-int runConsult(const CommonOptions& options, const char* argv0, const std::string& path) {
-  LoadedCase c;
-  if (int rc = loadCase(options, argv0, path, "consult", c)) return rc;
-  Session& s = *c.s;
+}  // namespace
+
+void printConsultation(Session& s, bool json) {
   // The rows read as the differential window's; the patient data as the patient-data window's.
   const std::vector<PatientDataLine> lines = patientDataLines(s);
   showDifferential(s);
   const DifferentialRows& rows = s.differential.rows;
-  if (options.json)
+  if (json)
     printConsultJson(s, rows, lines);
   else
     printText(s, rows, lines);
+}
+
+namespace {
+
+int runConsult(const CommonOptions& options, const char* argv0, const std::string& path) {
+  LoadedCase c;
+  if (int rc = loadCase(options, argv0, path, "consult", c)) return rc;
+  printConsultation(*c.s, options.json);
   return 0;
 }
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   zorad::cli::addInfoCommand(app, context);
   zorad::cli::addConsultCommands(app, context);
+  zorad::cli::addCaseFileCommands(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
