@@ -5,6 +5,7 @@
 
 #include "case/code_update.h"
 #include "case/differential.h"
+#include "case/menus.h"
 #include "case/simulation_file.h"
 #include "case/snapshot.h"
 #include "inference/inference_context.h"
@@ -21,6 +22,7 @@ struct CaseContext : InferenceContext {
   // The two data-request score counters and the running score total of a simulation.
   int requestScoreCounters[2] = {0, 0};
   float runningScoreTotal = 0.0f;
+  ModeState mode;  // the menu state and the commands it enables
 };
 
 }  // namespace zorad

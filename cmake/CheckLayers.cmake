@@ -1,5 +1,6 @@
 # cmake -DSOURCE_DIR=... -P CheckLayers.cmake: fails when a folder of the core includes a header
-# of a folder above it. The layers, lowest first; tests and the programs may include any.
+# of a folder above it. The layers, lowest first; tests, the programs and the windows of the
+# ui/ folders (one library above them all) may include any, and no core file includes a window.
 set(layers platform kb inference case lexicon sim app)
 set(faults "")
 list(LENGTH layers count)
@@ -7,8 +8,13 @@ math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   list(GET layers ${i} layer)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
-  list(FILTER files EXCLUDE REGEX "/tests/")
+  list(FILTER files EXCLUDE REGEX "/(tests|ui)/")
   foreach(file ${files})
+    file(STRINGS "${file}" windows REGEX "^#include \"[a-z]+/ui/")
+    foreach(line ${windows})
+      file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+      string(APPEND faults "\n  ${shown}: ${line}")
+    endforeach()
     file(STRINGS "${file}" includes REGEX "^#include \"[a-z]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" target "${line}")

@@ -5,6 +5,7 @@
 
 #include "case/case_context.h"
 #include "lexicon/keyword_dictionary.h"
+#include "lexicon/selection.h"
 
 namespace zorad {
 
@@ -17,6 +18,7 @@ struct LexiconContext : CaseContext {
   KeywordDictionary keywords;
   bool wordRelationsLinked = false;
   bool wordRelationsEnabled = false;
+  SelectionState selection;  // the selection buffer and the entry dialogs' modes
 };
 
 }  // namespace zorad

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), builds, and runs the program or the tests.
-#   scripts/zorad.sh run        build, then run the program on the bundled knowledge base and a
-#                               sample case
+#   scripts/zorad.sh run        build, then start the windowed program on the bundled knowledge
+#                               base; without a display, the headless consultation of a sample case
 #   scripts/zorad.sh test       build, then run the whole test suite
 #   scripts/zorad.sh sanitize   the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/zorad.sh bench      build, then run the benchmarks
+#   scripts/zorad.sh shots      build, then a picture of every window and dialog in build/shots/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-          libcli11-dev nlohmann-json3-dev dpkg-dev)
+          libcli11-dev nlohmann-json3-dev dpkg-dev qt6-base-dev libqt6opengl6-dev libgl-dev)
 
 install_missing() {
   local missing=()
@@ -32,9 +33,15 @@ case "${1:-}" in
   run)
     install_missing
     build release
-    build/bin/zorad-cli info --home build/home
-    echo
-    build/bin/zorad-cli consult --home build/sample-home tests/sample_kb/cases/chest_pain.txt
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      ZORAD_HOME=build/home build/bin/zorad
+    else
+      echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless consultation instead."
+      echo
+      build/bin/zorad-cli info --home build/home
+      echo
+      build/bin/zorad-cli consult --home build/sample-home tests/sample_kb/cases/chest_pain.txt
+    fi
     ;;
   test)
     install_missing
@@ -51,8 +58,15 @@ case "${1:-}" in
     build release
     build/bin/zorad-bench
     ;;
+  shots)
+    install_missing
+    build release
+    rm -rf build/shots
+    QT_QPA_PLATFORM=offscreen build/bin/zorad-shots build/shots
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bin/zorad-shots build/shots @2x
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|bench" >&2
+    echo "usage: $0 run|test|sanitize|bench|shots" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,73 @@
+// The differential window DiffWClass: the disease list (3003), the disease tree (3004) and the
+// intermediate decisions (3005) over the core's rows, the "Probability Changes" box (3006) and
+// the options bitmap that picks one of the three layouts. Rows are drawn by a delegate with the
+// probability, change and name columns aligned in pixels.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace zorad {
+
+struct Session;
+class MainFrame;
+
+// The rows of one of the three lists.
+class DifferentialModel : public QAbstractListModel {
+  Q_OBJECT
+public:
+  DifferentialModel(Session& s, int list, QObject* parent);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  std::int16_t frameAt(int row) const;
+  void reload();
+
+  static constexpr int kDepthRole = Qt::UserRole + 1;
+  static constexpr int kPrefixRole = Qt::UserRole + 2;
+  static constexpr int kNameRole = Qt::UserRole + 3;
+
+private:
+  Session& s_;
+  int list_;
+};
+
+class DifferentialWindow : public QWidget {
+  Q_OBJECT
+public:
+  explicit DifferentialWindow(MainFrame& frame);
+  ~DifferentialWindow() override;
+
+  // Show Differential: opens the window or brings it to the top, and fills it.
+  static DifferentialWindow* showFor(MainFrame& frame);
+
+  // Refills the lists from the core, keeping the selection.
+  void refill();
+  void setLayoutMode(int layout);
+  int layoutMode() const;
+  QListView* list(int i) const { return lists_[i]; }
+
+protected:
+  void resizeEvent(QResizeEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  void placeControls();
+  void selectionChanged(int list);
+  void rowActivated(int list, const QModelIndex& index);
+  void applySelection();
+
+  MainFrame& frame_;
+  Session& s_;
+  QListView* lists_[3] = {};
+  DifferentialModel* models_[3] = {};
+  QCheckBox* changes_ = nullptr;
+  QLabel* options_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace zorad

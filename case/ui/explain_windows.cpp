@@ -1,0 +1,97 @@
+#include "case/ui/explain_windows.h"
+
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+#include "case/explanations.h"
+#include "case/ui/main_frame.h"
+#include "inference/ui/font_mapping.h"
+#include "app/session.h"
+#include "platform/ui/qt_text.h"
+
+namespace zorad {
+
+namespace {
+
+QListWidget* fillingList(QWidget* w) {
+  auto* list = new QListWidget(w);
+  list->setObjectName("ExplainList");
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list);
+  return list;
+}
+
+// Top left of the client area, 90 pixels narrower and 20 lower than it.
+QRect explainGeometry(MainFrame& frame) {
+  const QSize area = frame.mdi()->viewport()->size();
+  return QRect(0, 0, std::max(200, area.width() - 90), std::max(100, area.height() - 20));
+}
+
+}  // namespace
+
+ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
+  setObjectName("ExpWClass");
+  setAttribute(Qt::WA_DeleteOnClose);
+  list_ = fillingList(this);
+  connect(list_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem*) {
+    // A row naming a frame opens its disease profile once that window exists.
+  });
+}
+
+ExplainWindow* ExplainWindow::showFor(MainFrame& frame, std::int16_t finding) {
+  Session& s = frame.session();
+  if (frame.findMdiChild("ExpWClass")) {
+    s.messenger.showInfo(kCloseExplainWindow);
+    return nullptr;
+  }
+  std::vector<ExplainLine> lines;
+  {
+    WaitCursor wait(s.messenger);
+    if (!explainFinding(s, finding, lines)) return nullptr;
+  }
+  auto* w = new ExplainWindow(frame);
+  const QFont normal = toQFont(fontFor(s.fonts, FontRole::patientRecord));
+  const QFont emphasis = toQFont(fontFor(s.fonts, FontRole::patientRecordBold));
+  const QFont third = toQFont(fontFor(s.fonts, FontRole::patientRecordBoldUnderlined));
+  for (const ExplainLine& l : lines) {
+    auto* item = new QListWidgetItem(toQt(l.text), w->list_);
+    item->setFont(l.style == explainstyle::heading ? emphasis : l.style == explainstyle::disease ? third : normal);
+    item->setData(Qt::UserRole, QByteArray(reinterpret_cast<const char*>(l.key), 3));
+  }
+  frame.addChild(w, explainGeometry(frame), kExplainCaption);
+  return w;
+}
+
+WhyWindow::WhyWindow(MainFrame&) {
+  setObjectName("WhyWClass");
+  setAttribute(Qt::WA_DeleteOnClose);
+  list_ = fillingList(this);
+}
+
+WhyWindow* WhyWindow::showFor(MainFrame& frame, std::int16_t frameCode) {
+  Session& s = frame.session();
+  if (frame.findMdiChild("WhyWClass")) {
+    s.messenger.showInfo(kCloseWhyWindow);
+    return nullptr;
+  }
+  std::vector<WhyRow> rows;
+  {
+    WaitCursor wait(s.messenger);
+    rows = explainDiseaseRows(s, frameCode);
+  }
+  auto* w = new WhyWindow(frame);
+  const QFont normal = toQFont(fontFor(s.fonts, FontRole::patientRecord));
+  const QFont emphasis = toQFont(fontFor(s.fonts, FontRole::patientRecordBold));
+  for (const WhyRow& r : rows) {
+    auto* item = new QListWidgetItem(toQt(r.text), w->list_);
+    item->setFont(r.emphasis ? emphasis : normal);
+  }
+  frame.addChild(w, explainGeometry(frame), toQt(explainDiseaseCaption(s, frameCode)));
+  return w;
+}
+
+}  // namespace zorad

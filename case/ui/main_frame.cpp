@@ -1,0 +1,331 @@
+#include "case/ui/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include "case/case_record.h"
+#include "case/differential.h"
+#include "case/menus.h"
+#include "case/ui/comments_window.h"
+#include "case/ui/differential_window.h"
+#include "case/ui/explain_windows.h"
+#include "case/ui/help_window.h"
+#include "case/ui/patient_name_dialog.h"
+#include "case/ui/patient_windows.h"
+#include "case/ui/startup_dialogs.h"
+#include "inference/ui/preferences_dialogs.h"
+#include "app/session.h"
+#include "lexicon/selection.h"
+#include "lexicon/ui/entry_dialogs.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/qt_ui_port.h"
+
+namespace zorad {
+
+MainFrame::MainFrame(Session& s, QtUiPort& port) : s_(s), port_(port) {
+  setObjectName("ZoradWClass");
+  setWindowTitle("Zorad Application");
+  setWindowIcon(QIcon(":/A_ZORAD"));
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName("MDIClient");
+  mdi_->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
+  setCentralWidget(mdi_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateCommands(); });
+  addCommandShortcuts();
+  setMenuState(s_, 1);
+  rebuildMenus();
+}
+
+MainFrame::~MainFrame() {
+  // The children go with the MDI client after this object is gone: no more command updates.
+  disconnect(mdi_, nullptr, this, nullptr);
+  actions_.clear();
+}
+
+void MainFrame::rebuildMenus() {
+  menuBar()->clear();
+  actions_.clear();
+  for (const PopupMenu& p : zorad::menuBar(menuResourceFor(s_))) {
+    QMenu* menu = menuBar()->addMenu(toQt(p.title));
+    menu->setObjectName(toQt(p.title).remove('&'));
+    for (const MenuCommand& c : p.commands) {
+      if (c.number == 0) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* a = menu->addAction(toQt(c.text));
+      a->setData(c.number);
+      a->setObjectName(QString("cmd%1").arg(c.number));
+      // The accelerators are the shortcuts of ZoradAcc; the texts only hint at them.
+      a->setShortcutContext(Qt::WidgetShortcut);
+      connect(a, &QAction::triggered, this, [this, n = c.number] { command(n); });
+      actions_.insert(c.number, a);
+    }
+  }
+  updateCommands();
+}
+
+void MainFrame::updateCommands() {
+  for (auto it = actions_.begin(); it != actions_.end(); ++it) it.value()->setEnabled(s_.mode.enabled(it.key()));
+  if (QAction* a = actions_.value(101)) a->setText(toQt(s_.mode.sideItemText));
+}
+
+void MainFrame::changeMenuState(int state) {
+  const MenuResource before = menuResourceFor(s_);
+  setMenuState(s_, state);
+  if (menuResourceFor(s_) != before || actions_.isEmpty())
+    rebuildMenus();
+  else
+    updateCommands();
+}
+
+void MainFrame::enableCommand(int number, bool on) {
+  s_.mode.enable(number, on);
+  if (QAction* a = actions_.value(number)) a->setEnabled(s_.mode.enabled(number));
+}
+
+void MainFrame::addCommandShortcuts() {
+  for (const Accelerator& acc : acceleratorTable()) {
+    auto* sc = new QShortcut(QKeySequence(QString(acc.key)), this);
+    sc->setContext(Qt::ApplicationShortcut);
+    connect(sc, &QShortcut::activated, this, [this, n = acc.command] { command(n); });
+    connect(sc, &QShortcut::activatedAmbiguously, this, [this, n = acc.command] { command(n); });
+  }
+}
+
+QMdiSubWindow* MainFrame::findMdiChild(const QString& className) const {
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (w->widget() && w->widget()->objectName() == className) return w;
+  return nullptr;
+}
+
+QWidget* MainFrame::findChildWindow(const QString& className) const {
+  QMdiSubWindow* w = findMdiChild(className);
+  return w ? w->widget() : nullptr;
+}
+
+QMdiSubWindow* MainFrame::addChild(QWidget* content, const QRect& geometry, const QString& caption, bool framed) {
+  QMdiSubWindow* sub = mdi_->addSubWindow(content, framed ? Qt::SubWindow : Qt::SubWindow | Qt::FramelessWindowHint);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowTitle(caption);
+  sub->setGeometry(geometry);
+  sub->show();
+  return sub;
+}
+
+QString MainFrame::topChildClass() const {
+  QMdiSubWindow* w = mdi_->activeSubWindow();
+  return w && w->widget() ? w->widget()->objectName() : QString();
+}
+
+void MainFrame::bringToTop(QMdiSubWindow* w) {
+  if (!w) return;
+  w->showNormal();
+  w->raise();
+  mdi_->setActiveSubWindow(w);
+}
+
+bool MainFrame::command(int number) {
+  if (!s_.mode.enabled(number)) return false;
+  // Commands of a menu in force are dispatched here; anything else belongs to the top child,
+  // which ignores what it does not know.
+  if (number >= 200 && number <= 205) return false;
+  emit commandRun(number);
+  switch (number) {
+    case 101: switchSide(); return true;
+    case 102:
+      if (!s_.caseRecord.simulation) beginNewCase();
+      return true;
+    case 104: closeCase(); return true;
+    case 105:
+    case 106:
+      if (saveCase) saveCase();
+      return true;
+    case 107: close(); return true;
+    case 108: printTopWindow(); return true;
+    case 109: about(); return true;
+    case 206: changePatientData(); return true;
+    case 207: runPreferencesDialog(*this); return true;
+    case 208: runAprioriTablesDialog(*this); return true;
+    case 301: addPatientData(); return true;
+    case 302: DifferentialWindow::showFor(*this); return true;
+    case 310: showComments(); return true;
+    case 401: explainFindingCommand(); return true;
+    case 403: explainDiseaseCommand(); return true;
+    case 701: help("General"); return true;
+    case 702: help("Menus"); return true;
+    case 703: help("Browse"); return true;
+    case 704: help("Theory"); return true;
+    default: return false;
+  }
+}
+
+bool MainFrame::confirmDiscard(bool forced) {
+  // Comments still being edited belong to the case that is about to be saved or lost.
+  if (auto* c = qobject_cast<CommentsWindow*>(findChildWindow("ComWClass"))) c->storeComments();
+  if (!s_.caseRecord.modified && !forced) return true;
+  const Answer a = port_.question(MessageOwner::mainWindow, "Caution",
+                                  stringTableText(forced ? 505 : 506), MessageIcon::stop,
+                                  QuestionButtons::yesNoCancel);
+  if (a == Answer::cancel) return false;
+  if (a == Answer::yes) return saveCase && saveCase();
+  return true;
+}
+
+bool MainFrame::closeCase() {
+  if (!confirmDiscard(false)) return false;
+  // The patient windows and the differential go first, then every other child.
+  const QStringList first{"PatInfoWClass", "HstListWClass", "HypWClass", "DiffWClass"};
+  auto drop = [this](QMdiSubWindow* w) {
+    w->hide();
+    mdi_->removeSubWindow(w);
+    w->deleteLater();
+  };
+  for (const QString& name : first)
+    if (QMdiSubWindow* w = findMdiChild(name)) drop(w);
+  for (QMdiSubWindow* w : mdi_->subWindowList()) drop(w);
+  closeDifferential(s_);
+  changeMenuState(1);
+  s_.caseRecord.minimalDifferentialActive = false;
+  s_.caseRecord.modified = false;
+  return true;
+}
+
+void MainFrame::switchSide() {
+  if (s_.mode.menuState != 1) {
+    s_.caseRecord.modified = true;
+    if (!closeCase()) return;
+  }
+  s_.propagation.userAction = true;
+  s_.caseRecord.simulation = !s_.caseRecord.simulation;
+  updateSideItem(s_);
+  updateCommands();
+}
+
+void MainFrame::beginNewCase() {
+  CaseRecord& r = s_.caseRecord;
+  if (!resetCase(s_, true)) return;
+  r.commentLength = 0;
+  r.fileName.clear();
+  s_.selection.chiefComplaintMode = true;
+  r.simulation = false;
+  updateSideItem(s_);
+  updateCommands();
+  r.modified = true;
+  if (!editDemographics(*this, false)) {
+    r.modified = false;
+    return;
+  }
+  if (r.critique) {
+    // Critique begins from a hypothesis; its picker and data entry come with their windows.
+  } else {
+    if (!enterFindings(*this)) return;
+  }
+  s_.selection.chiefComplaintMode = false;
+  changeMenuState(2);
+  DifferentialWindow::showFor(*this);
+  refreshPatientWindows(*this);
+}
+
+void MainFrame::refreshCase() {
+  if (auto* d = qobject_cast<DifferentialWindow*>(findChildWindow("DiffWClass")))
+    d->refill();
+  else
+    refreshDifferential(s_);
+  refreshPatientWindows(*this);
+}
+
+void MainFrame::arrangePatientWindows() {
+  const QSize area = mdi_->viewport()->size();
+  QMdiSubWindow* info = findMdiChild("PatInfoWClass");
+  int bottom = 0;
+  if (info) {
+    info->setGeometry(260, 0, std::max(100, area.width() - 260), info->height());
+    bottom = info->geometry().bottom() + 1;
+  }
+  if (QMdiSubWindow* data = findMdiChild("HstListWClass"); data && !data->isMinimized())
+    data->setGeometry(260, bottom, std::max(100, area.width() - 260), std::max(60, area.height() - bottom));
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  if (!confirmDiscard(false)) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+}
+
+void MainFrame::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  arrangePatientWindows();
+}
+
+void MainFrame::help(const QString& topic) { showHelp(*this, topic); }
+
+void MainFrame::about() { runAboutBox(this); }
+
+void MainFrame::printTopWindow() {
+  static const QStringList printable{"PatInfoWClass", "HstListWClass", "DiffWClass", "BrowseWClass", "BayesWClass",
+                                     "CitWClass",     "LitWClass",     "SimGrafWClass", "ComWClass"};
+  if (!printable.contains(topChildClass())) {
+    port_.message(MessageOwner::mainWindow, "Sorry.", stringTableText(501), MessageIcon::none);
+    return;
+  }
+}
+
+void MainFrame::showComments() { CommentsWindow::showFor(*this); }
+
+void MainFrame::addPatientData() {
+  if (runEntryDialog(*this) == 1) {
+    if (!s_.selection.hierarchicalUsed) selectData(*this);
+    refreshCase();
+  }
+}
+
+void MainFrame::changePatientData() {
+  auto* info = qobject_cast<PatientInfoWindow*>(findChildWindow("PatInfoWClass"));
+  if (info && info->selectedRow() >= 0 && info->selectedRow() <= 2) {
+    if (editDemographics(*this, true)) {
+      refreshCase();
+    }
+  }
+  auto* data = qobject_cast<PatientDataWindow*>(findChildWindow("HstListWClass"));
+  if (!data) return;
+  const std::vector<int> rows = data->selectedRows();
+  if (rows.size() > 40) {
+    port_.message(MessageOwner::mainWindow, kInfoCaption, "Please limit changes to 40 items at a time",
+                  MessageIcon::information);
+    return;
+  }
+  FindingList& buffer = selectionBuffer(s_);
+  buffer.clear();
+  for (int row : rows) {
+    const std::int16_t code = data->findingAt(row);
+    if (code < 0) continue;
+    FindingEntry e;
+    e.codeIndex = code;
+    e.setClass(AnswerClass::Neutral);
+    buffer.append(e);
+  }
+  if (buffer.count == 0) return;
+  s_.selection.changeMode = true;
+  selectData(*this);
+  s_.selection.changeMode = false;
+  refreshCase();
+  enableCommand(206, false);
+}
+
+void MainFrame::explainFindingCommand() {
+  if (auto* data = qobject_cast<PatientDataWindow*>(findChildWindow("HstListWClass"))) data->explainSelected();
+}
+
+void MainFrame::explainDiseaseCommand() {
+  const std::int16_t frame = selectedFrame(s_);
+  if (frame > 0) WhyWindow::showFor(*this, frame);
+}
+
+}  // namespace zorad

@@ -1,0 +1,91 @@
+// The frame window ZoradWClass: the MDI client holding every child window, the menu bar built
+// from the command tables for the menu state in force, one updateCommands() that enables the
+// commands the mode allows, and the dispatch of command numbers. The commands of a case (New,
+// Close, the side switch, the save prompt) live here too; the windows and dialogs they open
+// are in the ui/ folders of their subsystems.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QAction;
+
+namespace zorad {
+
+struct Session;
+class QtUiPort;
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+public:
+  MainFrame(Session& s, QtUiPort& port);
+  ~MainFrame() override;
+
+  Session& session() { return s_; }
+  QMdiArea* mdi() const { return mdi_; }
+
+  // Builds the menu bar of the menu state in force (after setMenuState).
+  void rebuildMenus();
+  // Enables every command the mode allows and sets item 101's text.
+  void updateCommands();
+  // setMenuState, the new menu bar and its enabling.
+  void changeMenuState(int state);
+  // Runs a command by number; false when it is disabled or unknown.
+  bool command(int number);
+  QAction* action(int number) const { return actions_.value(number); }
+
+  // The child whose content widget has that class name, or null.
+  QMdiSubWindow* findMdiChild(const QString& className) const;
+  QWidget* findChildWindow(const QString& className) const;
+  // Shows the content in a new child at the geometry (pixels in the MDI client).
+  QMdiSubWindow* addChild(QWidget* content, const QRect& geometry, const QString& caption,
+                          bool framed = true);
+  // The class name of the active (topmost) child window; empty without one.
+  QString topChildClass() const;
+  void bringToTop(QMdiSubWindow* w);
+
+  // The case commands.
+  bool confirmDiscard(bool forced);
+  bool closeCase();
+  void switchSide();
+  void beginNewCase();
+  // Refreshes the differential, the patient windows and whatever else shows the case.
+  void refreshCase();
+  // Enables or disables one command and updates the menu.
+  void enableCommand(int number, bool on);
+
+  // Places the patient windows on the right of the client area.
+  void arrangePatientWindows();
+
+  // Saving a case; supplied by the case-file dialogs when they exist. Returns true when saved.
+  std::function<bool()> saveCase;
+
+signals:
+  void commandRun(int number);
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  void addCommandShortcuts();
+  void help(const QString& topic);
+  void about();
+  void printTopWindow();
+  void showComments();
+  void addPatientData();
+  void changePatientData();
+  void explainFindingCommand();
+  void explainDiseaseCommand();
+
+  Session& s_;
+  QtUiPort& port_;
+  QMdiArea* mdi_ = nullptr;
+  QMap<int, QAction*> actions_;
+};
+
+}  // namespace zorad

@@ -1,0 +1,236 @@
+#include "case/ui/patient_windows.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "case/ui/explain_windows.h"
+#include "case/ui/main_frame.h"
+#include "inference/ui/font_mapping.h"
+#include "app/session.h"
+#include "platform/ui/qt_text.h"
+
+namespace zorad {
+
+namespace {
+
+// Draws a row in its font variant, inverted when selected.
+class PatientRowDelegate : public QStyledItemDelegate {
+public:
+  PatientRowDelegate(Session& s, bool info, QObject* parent) : QStyledItemDelegate(parent), s_(s), info_(info) {}
+
+  QFont rowFont(const QModelIndex& index) const {
+    FontRole role = FontRole::patientRecord;
+    if (info_) {
+      const int r = index.row();
+      if (r != 4 && r != 6) role = FontRole::patientRecordBold;
+    } else if (index.data(PatientDataModel::kHeadingRole).toBool()) {
+      role = FontRole::patientRecordBoldUnderlined;
+    } else if (index.data(PatientDataModel::kEmphasisRole).toBool()) {
+      role = FontRole::patientRecordBold;
+    }
+    return toQFont(fontFor(s_.fonts, role));
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    p->save();
+    p->fillRect(option.rect, selected ? Qt::black : Qt::white);
+    p->setPen(selected ? Qt::white : Qt::black);
+    p->setFont(rowFont(index));
+    p->drawText(option.rect.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+    if (option.state & QStyle::State_HasFocus) {
+      p->setPen(QPen(selected ? Qt::white : Qt::black, 1, Qt::DotLine));
+      p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    }
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const QFont f = rowFont(index);
+    return QSize(QFontMetrics(f).horizontalAdvance(index.data().toString()) + 8,
+                 fontRowHeight(toQFont(fontFor(s_.fonts, FontRole::patientRecordBold))));
+  }
+
+private:
+  Session& s_;
+  bool info_;
+};
+
+QListView* makeList(QWidget* parent, const char* name) {
+  auto* v = new QListView(parent);
+  v->setObjectName(name);
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QVBoxLayout(parent);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(v);
+  return v;
+}
+
+}  // namespace
+
+int PatientInfoModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
+
+QVariant PatientInfoModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || index.row() >= static_cast<int>(rows_.size())) return {};
+  return toQt(rows_[static_cast<std::size_t>(index.row())]);
+}
+
+Qt::ItemFlags PatientInfoModel::flags(const QModelIndex& index) const {
+  // Only name, age and sex can be chosen for a change.
+  return index.row() <= 2 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+}
+
+void PatientInfoModel::reload() {
+  beginResetModel();
+  rows_ = patientInfoRows(s_);
+  endResetModel();
+}
+
+PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+  setObjectName("PatInfoWClass");
+  setWindowIcon(QIcon(":/HISTORY"));
+  list_ = makeList(this, "PatientInfoList");
+  list_->setFrameShape(QFrame::Box);
+  model_ = new PatientInfoModel(s_, this);
+  list_->setModel(model_);
+  list_->setItemDelegate(new PatientRowDelegate(s_, true, list_));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (s_.mode.menuState != 2) return;
+    const int r = selectedRow();
+    if (r >= 0 && r <= 2 && !s_.caseRecord.minimalDifferentialActive) {
+      frame_.enableCommand(206, true);
+    } else {
+      auto* data = qobject_cast<PatientDataWindow*>(frame_.findChildWindow("HstListWClass"));
+      if (!data || data->selectedRows().empty()) frame_.enableCommand(206, false);
+    }
+  });
+}
+
+void PatientInfoWindow::refill() {
+  const int keep = selectedRow();
+  model_->reload();
+  if (keep >= 0) list_->selectionModel()->select(model_->index(keep), QItemSelectionModel::ClearAndSelect);
+}
+
+int PatientInfoWindow::selectedRow() const {
+  const QModelIndexList rows = list_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int PatientInfoWindow::fittingHeight() const {
+  const int rows = s_.caseRecord.simulation ? 6 : 8;
+  return rows * fontRowHeight(toQFont(fontFor(s_.fonts, FontRole::patientRecordBold))) + 4;
+}
+
+int PatientDataModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(lines_.size()); }
+
+QVariant PatientDataModel::data(const QModelIndex& index, int role) const {
+  if (index.row() >= static_cast<int>(lines_.size())) return {};
+  const PatientDataLine& l = lines_[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return toQt(l.text);
+    case kHeadingRole: return l.heading;
+    case kEmphasisRole: return l.emphasis;
+    default: return {};
+  }
+}
+
+void PatientDataModel::reload(PatientView view) {
+  beginResetModel();
+  lines_ = patientDataLines(s_, view);
+  endResetModel();
+}
+
+PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+  setObjectName("HstListWClass");
+  setWindowIcon(QIcon(":/HISTORY"));
+  list_ = makeList(this, "PatientDataList");
+  model_ = new PatientDataModel(s_, this);
+  list_->setModel(model_);
+  list_->setItemDelegate(new PatientRowDelegate(s_, false, list_));
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+  connect(list_, &QListView::doubleClicked, this, [this] {
+    if (s_.mode.menuState != 4) explainSelected();
+  });
+}
+
+void PatientDataWindow::refill() {
+  model_->reload(view);
+  selectionChanged();
+}
+
+std::vector<int> PatientDataWindow::selectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& ix : list_->selectionModel()->selectedRows()) rows.push_back(ix.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::int16_t PatientDataWindow::findingAt(int row) const {
+  if (row < 0 || row >= model_->rowCount()) return -1;
+  const CodeRecord& c = model_->line(row).line.code;
+  if (c.bytes[0] == 0 || c.bytes[2] == 0) return -1;
+  return s_.kb.findCode(c.bytes, 6);
+}
+
+void PatientDataWindow::explainSelected() {
+  const QModelIndex caret = list_->currentIndex();
+  int row = caret.isValid() && list_->selectionModel()->isSelected(caret) ? caret.row() : -1;
+  if (row < 0 && !selectedRows().empty()) row = selectedRows().front();
+  const std::int16_t code = findingAt(row);
+  if (code >= 0) ExplainWindow::showFor(frame_, code);
+}
+
+void PatientDataWindow::selectionChanged() {
+  const bool none = selectedRows().empty();
+  const bool consultation = s_.mode.menuState == 2;
+  if (none || s_.caseRecord.minimalDifferentialActive) {
+    frame_.enableCommand(401, false);
+    if (consultation) {
+      auto* info = qobject_cast<PatientInfoWindow*>(frame_.findChildWindow("PatInfoWClass"));
+      const int r = info ? info->selectedRow() : -1;
+      frame_.enableCommand(206, r >= 0 && r <= 2);
+    }
+  } else {
+    if (s_.mode.menuState != 4) frame_.enableCommand(401, true);
+    if (consultation) frame_.enableCommand(206, true);
+  }
+}
+
+void PatientDataWindow::closeEvent(QCloseEvent* e) {
+  // Closing the patient data closes the case; a cancelled save prompt keeps both.
+  e->ignore();
+  QTimer::singleShot(0, &frame_, [f = &frame_] { f->closeCase(); });
+}
+
+void refreshPatientWindows(MainFrame& frame) {
+  Session& s = frame.session();
+  auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow("PatInfoWClass"));
+  const int areaWidth = frame.mdi()->viewport()->width();
+  if (!info) {
+    info = new PatientInfoWindow(frame);
+    frame.addChild(info, QRect(260, 0, std::max(100, areaWidth - 260), info->fittingHeight()), QString(), false);
+  }
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  if (!data) {
+    data = new PatientDataWindow(frame);
+    QMdiSubWindow* infoSub = frame.findMdiChild("PatInfoWClass");
+    const int top = infoSub->geometry().bottom() + 1;
+    frame.addChild(data, QRect(260, top, std::max(100, areaWidth - 260), std::max(60, frame.mdi()->viewport()->height() - top)),
+                   "Patient Data:");
+  }
+  data->view = s.caseRecord.minimalDifferentialActive ? PatientView::remainingFindings : PatientView::normal;
+  data->refill();
+  info->refill();
+}
+
+}  // namespace zorad

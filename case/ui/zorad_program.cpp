@@ -1,0 +1,108 @@
+#include "case/ui/zorad_program.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "case/menus.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/startup_dialogs.h"
+#include "app/startup.h"
+#include "kb/kb_loader.h"
+#include "app/session.h"
+#include "platform/ui/qt_ui_port.h"
+
+static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(zorad); }
+
+namespace zorad {
+
+void initZoradResources() {
+  static bool done = false;
+  if (!done) initResourcesOutsideNamespace();
+  done = true;
+}
+
+QString defaultInstanceLockPath() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  return dir + "/zorad.lock";
+}
+
+ZoradProgram::ZoradProgram(std::filesystem::path installationDirectory, const QString& lockPath)
+    : home_(std::move(installationDirectory)), lock_(lockPath) {
+  initZoradResources();
+  lock_.setStaleLockTime(0);
+  port_ = std::make_unique<QtUiPort>();
+  port_->setFileLoadDialogFactory([](QWidget* parent) { return new FileLoadDialog(parent); });
+}
+
+ZoradProgram::~ZoradProgram() {
+  frame_.reset();
+  s_.reset();
+}
+
+bool ZoradProgram::start() {
+  if (!lock_.tryLock(0)) {
+    port_->message(MessageOwner::mainWindow, kInfoCaption, stringTableText(500), MessageIcon::information);
+    return false;
+  }
+  s_ = std::make_unique<Session>(*port_, home_);
+  frame_ = std::make_unique<MainFrame>(*s_, *port_);
+  port_->setMainWindow(frame_.get());
+  frame_->showMaximized();
+  StartUpOptions options;
+  options.skipMainWindow = false;
+  if (!startUp(*s_, options)) {
+    port_->setMainWindow(nullptr);
+    frame_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool ZoradProgram::runStartupDialog() {
+  for (;;) {
+    CaseRecord& r = s_->caseRecord;
+    r.simulation = false;
+    r.critique = false;
+    frame_->changeMenuState(1);
+    int button;
+    {
+      StartupDialog dialog(frame_.get(), s_->preferences.automaticSimulations);
+      button = dialog.exec();
+    }
+    const int choice = startupChoice(button);
+    if (choice > 0) return true;
+    if (choice == 0) {
+      port_->setMainWindow(nullptr);
+      frame_.reset();
+      return false;
+    }
+  }
+}
+
+int ZoradProgram::startupChoice(int button) {
+  switch (button) {
+    case 101:
+    case 102:
+      s_->caseRecord.critique = button == 102;
+      frame_->beginNewCase();
+      return s_->mode.menuState == 2 ? 1 : -1;
+    case 103:
+      // The simulation's method dialog opens on the simulation side.
+      s_->caseRecord.simulation = true;
+      updateSideItem(*s_);
+      frame_->updateCommands();
+      return s_->mode.menuState == 3 ? 1 : -1;
+    case 104:
+      frame_->command(103);
+      return s_->mode.menuState != 1 ? 1 : -1;
+    case 105:
+      s_->caseRecord.modified = false;
+      return 1;
+    case 106: return 1;
+    case 107: return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace zorad

@@ -1,0 +1,50 @@
+// The windowed program's start: the single-instance rule, the frame window with its menus, the
+// file-load dialog while the knowledge base loads (every failure ends the program after its
+// message), and the start-up dialog loop. Tests run it in-process on any installation directory.
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+namespace zorad {
+
+struct Session;
+class QtUiPort;
+class MainFrame;
+
+// The lock file that keeps a second copy from running: in the user's runtime folder.
+QString defaultInstanceLockPath();
+
+class ZoradProgram {
+public:
+  ZoradProgram(std::filesystem::path installationDirectory, const QString& lockPath = defaultInstanceLockPath());
+  ~ZoradProgram();
+
+  // The start-up sequence up to the start-up dialog; false when the program must end (its
+  // message has been shown).
+  bool start();
+  // The start-up dialog, shown until a choice leaves it: true to run the message loop, false to
+  // end the program (the frame is gone then).
+  bool runStartupDialog();
+
+  Session& session() { return *s_; }
+  QtUiPort& port() { return *port_; }
+  MainFrame* frame() { return frame_.get(); }
+
+private:
+  // One choice of the start-up dialog: 1 go to the menus, 0 end, -1 show the dialog again.
+  int startupChoice(int button);
+
+  std::filesystem::path home_;
+  QLockFile lock_;
+  std::unique_ptr<QtUiPort> port_;
+  std::unique_ptr<Session> s_;
+  std::unique_ptr<MainFrame> frame_;
+};
+
+// Makes the program's resources (bitmaps, help pages) available; once per process.
+void initZoradResources();
+
+}  // namespace zorad

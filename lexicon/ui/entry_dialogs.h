@@ -1,0 +1,64 @@
+// The finding-entry dialogs: SEARCHFIND (keywords for chief complaints or findings), SELECTDATA
+// (the answer list over the selection buffer), HIER_FIND (walking the hierarchy), CUR_SEL (what
+// has been selected) and CH_COM_TEXT (a free-text chief complaint).
+#pragma once
+
+#include <QDialog>
+
+#include "lexicon/selection.h"
+
+class QLineEdit;
+class QLabel;
+
+namespace zorad {
+
+class MainFrame;
+class SelectionListView;
+
+// SEARCHFIND: ends with 1 (the selection buffer holds candidates), 0 (Cancel) or -1 (the
+// hierarchical entry instead).
+class KeywordEntryDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit KeywordEntryDialog(MainFrame& frame);
+  QLineEdit* field(int i) const { return fields_[i]; }
+
+private:
+  void search();
+
+  MainFrame& frame_;
+  QLineEdit* fields_[5] = {};
+  QLabel* found_ = nullptr;
+};
+
+// SELECTDATA: Process (1) records and propagates, Exit (2) ends with 0.
+class SelectDataDialog : public QDialog {
+  Q_OBJECT
+public:
+  SelectDataDialog(MainFrame& frame, SelectMode mode);
+  SelectionListView* list() const { return list_; }
+  SelectionLines& lines() { return lines_; }
+
+private:
+  void process();
+
+  MainFrame& frame_;
+  SelectionLines lines_;
+  SelectionListView* list_ = nullptr;
+};
+
+// Shows the keyword or the hierarchical dialog, switching between them, until one ends with 0
+// or 1; notes in the selection state which one completed.
+int runEntryDialog(MainFrame& frame);
+// SELECTDATA over the selection buffer with the frames the user chose to document afterwards:
+// 1 on Process, 0 on Exit.
+int selectData(MainFrame& frame);
+// The entry of a new case's findings: an entry dialog, then SELECTDATA after the keyword route;
+// false when the user cancelled either.
+bool enterFindings(MainFrame& frame);
+// CH_COM_TEXT: the free-text chief complaint.
+void askFreeTextChiefComplaint(MainFrame& frame);
+// CUR_SEL: the selection summary.
+void showSelectionSummary(MainFrame& frame);
+
+}  // namespace zorad

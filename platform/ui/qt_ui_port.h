@@ -1,0 +1,54 @@
+// The user-interface port on Qt: message boxes with their exact captions and icons, the wait
+// cursor, Escape recorded by an application event filter and polled by the propagation, Alt
+// read from the keyboard state, and the modeless file-load dialog of the start-up.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/ui_port.h"
+
+namespace zorad {
+
+class QtUiPort : public QObject, public UiPort {
+  Q_OBJECT
+public:
+  QtUiPort();
+  ~QtUiPort() override;
+
+  // The window that owns boxes of MessageOwner::mainWindow (null: no owner).
+  void setMainWindow(QWidget* w) { main_ = w; }
+  // Makes the start-up's file-load dialog; the program supplies it.
+  void setFileLoadDialogFactory(std::function<QWidget*(QWidget* parent)> make) { makeFileLoad_ = std::move(make); }
+
+  void message(MessageOwner owner, std::string_view caption, std::string_view text, MessageIcon icon) override;
+  Answer question(MessageOwner owner, std::string_view caption, std::string_view text, MessageIcon icon,
+                  QuestionButtons buttons) override;
+  void showWaitCursor(bool wait) override;
+  bool escapePressed() override;
+  bool altHeld() override;
+  void beep() override;
+  void showFileLoadDialog() override;
+  void closeFileLoadDialog() override;
+
+  QWidget* fileLoadDialog() const { return fileLoad_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* owner(MessageOwner o) const;
+
+  QPointer<QWidget> main_;
+  QPointer<QWidget> fileLoad_;
+  std::function<QWidget*(QWidget*)> makeFileLoad_;
+  bool waiting_ = false;
+  bool escape_ = false;
+};
+
+// The object name message boxes carry, so that tests and tools can find them.
+constexpr const char* kMessageBoxName = "MessageBox";
+
+}  // namespace zorad

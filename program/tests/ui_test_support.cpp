@@ -1,0 +1,115 @@
+#include "program/tests/ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace zorad::test {
+
+HomeCopy::HomeCopy() {
+  std::filesystem::copy(std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home", dir_.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+void clickLater(QAbstractButton* b) {
+  QTimer::singleShot(0, b, [b] { b->click(); });
+}
+
+void clickLater(QWidget* dialog, int number) {
+  auto* b = control<QAbstractButton>(dialog, number);
+  ASSERT_NE(b, nullptr) << "no button " << number << " in " << dialog->objectName().toStdString();
+  clickLater(b);
+}
+
+ModalScript::ModalScript() {
+  timer_.setInterval(5);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  timer_.start();
+}
+
+ModalScript::~ModalScript() {
+  timer_.stop();
+  if (!steps_.empty()) ADD_FAILURE() << "modal never shown: " << steps_.front().name.toStdString();
+}
+
+ModalScript& ModalScript::expect(const QString& name, std::function<void(QWidget*)> act) {
+  steps_.push_back({name, std::move(act)});
+  return *this;
+}
+
+ModalScript& ModalScript::message(QMessageBox::StandardButton press, SeenMessage* seen) {
+  return expect("MessageBox", [press, seen](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    if (seen) *seen = {box->windowTitle(), box->text(), box->icon()};
+    QAbstractButton* b = box->button(press);
+    ASSERT_NE(b, nullptr) << "the box has no such button: " << box->text().toStdString();
+    clickLater(b);
+  });
+}
+
+ModalScript& ModalScript::click(const QString& name, int number) {
+  return expect(name, [number](QWidget* w) { clickLater(w, number); });
+}
+
+void ModalScript::tick() {
+  if (busy_) return;
+  QWidget* w = QApplication::activeModalWidget();
+  if (steps_.empty()) return;
+  if (w && w->objectName() == steps_.front().name && w->isVisible()) {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    waited_ = 0;
+    busy_ = true;
+    // The step runs from a timer of its own, so that a dialog it opens does not block this one.
+    QTimer::singleShot(0, w, [this, w, act = std::move(step.act)] {
+      act(w);
+      busy_ = false;
+    });
+    return;
+  }
+  waited_ += 5;
+  if (waited_ > 8000) {
+    ADD_FAILURE() << "timed out waiting for " << steps_.front().name.toStdString() << "; open: "
+                  << (w ? w->objectName().toStdString() : std::string("nothing"));
+    steps_.clear();
+    // Close whatever is open so that the test can end.
+    while (QWidget* m = QApplication::activeModalWidget()) {
+      if (auto* d = qobject_cast<QDialog*>(m)) d->done(0);
+      else m->close();
+      QApplication::processEvents();
+      if (QApplication::activeModalWidget() == m) break;
+    }
+  }
+}
+
+bool ModalScript::waitFinished(int milliseconds) {
+  for (int t = 0; t < milliseconds && !steps_.empty(); t += 5) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    usleep(2000);
+  }
+  return steps_.empty();
+}
+
+QString testLockPath() {
+  static TempDir dir;
+  return QString::fromStdString((dir.path() / "zorad.lock").string());
+}
+
+StartedProgram::StartedProgram(bool toMenus) : lockPath(testLockPath()) {
+  program = std::make_unique<ZoradProgram>(home.path(), lockPath);
+  EXPECT_TRUE(program->start());
+  if (toMenus) {
+    ModalScript script;
+    script.click("STARTUP", 106);
+    EXPECT_TRUE(program->runStartupDialog());
+  }
+}
+
+StartedProgram::~StartedProgram() {
+  // Nothing is left unsaved in a test's frame: close without the prompt.
+  program.reset();
+}
+
+}  // namespace zorad::test

@@ -1,0 +1,90 @@
+// Driving the real windows in tests: a copy of the built installation directory per test, the
+// program started on it, and a script of the modal dialogs and message boxes expected next,
+// each found by its resource name and answered by a step that sets controls found by number.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "case/ui/zorad_program.h"
+#include "tests/support/kb_files.h"
+
+namespace zorad::test {
+
+// A fresh copy of the build's installation directory.
+class HomeCopy {
+public:
+  HomeCopy();
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path kbFile(const std::string& name) const { return dir_.path() / "ZRDFILES" / name; }
+
+private:
+  TempDir dir_;
+};
+
+// The control ctl<number> of a dialog.
+template <typename W = QWidget>
+W* control(QWidget* dialog, int number) {
+  return dialog->findChild<W*>(QString("ctl%1").arg(number));
+}
+
+// Clicks a button once the event loop runs again (the click may open a dialog of its own).
+void clickLater(QWidget* dialog, int number);
+void clickLater(QAbstractButton* button);
+
+struct SeenMessage {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// The modal windows expected, in order. Each step names the dialog (its objectName; message
+// boxes are "MessageBox") and acts on it. A step not met within the timeout fails the test and
+// closes what is open, so that no test hangs.
+class ModalScript {
+public:
+  ModalScript();
+  ~ModalScript();
+  ModalScript& expect(const QString& name, std::function<void(QWidget*)> act);
+  // A message box: records it and presses the button (QMessageBox::Ok, Yes, No, Cancel).
+  ModalScript& message(QMessageBox::StandardButton press = QMessageBox::Ok, SeenMessage* seen = nullptr);
+  // A dialog ended with a button number.
+  ModalScript& click(const QString& name, int number);
+  bool finished() const { return steps_.empty(); }
+  QString pending() const { return steps_.empty() ? QString() : steps_.front().name; }
+  // Runs the event loop until every step has been taken (or the timeout passes).
+  bool waitFinished(int milliseconds = 5000);
+
+private:
+  struct Step {
+    QString name;
+    std::function<void(QWidget*)> act;
+  };
+  void tick();
+  std::deque<Step> steps_;
+  QTimer timer_;
+  int waited_ = 0;
+  bool busy_ = false;
+};
+
+// A program started on a home copy, past the start-up dialog with "Go To Menus" unless told
+// otherwise.
+struct StartedProgram {
+  HomeCopy home;
+  QString lockPath;
+  std::unique_ptr<ZoradProgram> program;
+  explicit StartedProgram(bool toMenus = true);
+  ~StartedProgram();
+};
+
+// The lock file path used by tests (one per process).
+QString testLockPath();
+
+}  // namespace zorad::test
