@@ -14,6 +14,7 @@
 #include "kb/messages.h"
 #include "sim/sim_context.h"
 #include "sim/frame_answers.h"
+#include "sim/request_scoring.h"
 #include "kb/random_source.h"
 
 namespace zorad {
@@ -59,9 +60,13 @@ void chooseDemographics(SimContext& s, FrameGeneration& g) {
   sim.nameIndex = static_cast<std::uint8_t>(randomInteger(s, 0, 4));
 }
 
-// How strongly each candidate speaks for the disease. Every candidate counts alike here.
-std::vector<float> complaintScores(SimContext&, std::int16_t, const std::vector<std::int16_t>& candidates) {
-  return std::vector<float>(candidates.size(), 1.0f);
+// How strongly each candidate speaks for the disease: its request score in the recalculation
+// form.
+std::vector<float> complaintScores(SimContext& s, std::int16_t disease, const std::vector<std::int16_t>& candidates) {
+  std::vector<float> scores;
+  for (const ScoredRequest& r : scoreRequests(s, disease, candidates, true))
+    scores.push_back(requestRankingScore(s, disease, r));
+  return scores;
 }
 
 // The chief complaint among the yes answers; -1 when there is none.

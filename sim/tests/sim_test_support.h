@@ -24,10 +24,18 @@ namespace zorad::test {
 
 inline std::filesystem::path sampleHome() { return std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home"; }
 
+// A copy of the sample installation in a fresh folder, so that the running log and saved cases
+// of a test stay its own.
+inline std::filesystem::path copiedHome(const TempDir& dir) {
+  std::filesystem::copy(sampleHome(), dir.path(), std::filesystem::copy_options::recursive);
+  return dir.path();
+}
+
 // The sample knowledge base, started up as the program starts.
 struct SampleSession {
+  TempDir dir;
   FakeUi ui;
-  Session s{ui, sampleHome()};
+  Session s{ui, copiedHome(dir)};
   bool loaded = startUp(s);
 };
 

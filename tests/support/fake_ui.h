@@ -43,6 +43,41 @@ public:
     return onOffer ? onOffer(offer, given) : false;
   }
 
+  // The simulation's dialogs: each is recorded and answered from its script.
+  SimulationMethodChoice runSimulationMethodDialog(int lastChoice) override {
+    methodDialogLastChoices.push_back(lastChoice);
+    return methodChoice;
+  }
+  int runSelectOneDialog(const SelectOneRequest& r) override {
+    selectOneRequests.push_back(r);
+    if (selectOnePicks.empty()) return -1;
+    const int pick = selectOnePicks.front();
+    selectOnePicks.pop_front();
+    return pick;
+  }
+  bool runKeywordSearchDialog(std::string_view, std::string& text) override {
+    if (keywordSearches.empty()) return false;
+    text = keywordSearches.front();
+    keywordSearches.pop_front();
+    return true;
+  }
+  bool runStartCaseDialog(const StartCaseView& v) override {
+    startCaseViews.push_back(v);
+    return startCaseContinue;
+  }
+  ResultsAction runResultsDialog(const ResultsView& v) override {
+    resultsViews.push_back(v);
+    if (resultsActions.empty()) return ResultsAction::proceed;
+    const ResultsAction a = resultsActions.front();
+    resultsActions.pop_front();
+    return a;
+  }
+  void runExplainScoreDialog(const ExplainScoreView& v) override { explainViews.push_back(v); }
+  void runCongratulationsDialog(std::string_view text) override { congratulations.emplace_back(text); }
+  void runFinalDiagnosisDialog(std::string_view, const std::vector<std::string>& lines) override {
+    finalDiagnoses.push_back(lines);
+  }
+
   // Texts of all messages and questions, in order.
   std::vector<std::string> texts() const;
   bool saw(std::string_view fragment) const;
@@ -61,6 +96,18 @@ public:
   int fileLoadDialogShown = 0;
   int fileLoadDialogClosed = 0;
   std::vector<LexiconRequest> lexiconRequests;
+  std::vector<int> methodDialogLastChoices;
+  SimulationMethodChoice methodChoice;
+  std::vector<SelectOneRequest> selectOneRequests;
+  std::deque<int> selectOnePicks;
+  std::deque<std::string> keywordSearches;
+  std::vector<StartCaseView> startCaseViews;
+  bool startCaseContinue = true;
+  std::vector<ResultsView> resultsViews;
+  std::deque<ResultsAction> resultsActions;
+  std::vector<ExplainScoreView> explainViews;
+  std::vector<std::string> congratulations;
+  std::vector<std::vector<std::string>> finalDiagnoses;
   int lexiconPick = -1;
   std::vector<FindingOffer> offers;
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> onOffer;
