@@ -166,6 +166,7 @@ private:
       } else if (c.frame >= 0) {
         diags_.error(c.loc, "a frame's code begins with {");
       }
+      if (c.base && !inUnit(*c.base)) diags_.error(c.loc, "base " + floatText(*c.base) + " must lie strictly between 0 and 1");
     }
     struct Fixed {
       const CodePath& path;
@@ -264,7 +265,7 @@ private:
       }
       if (it.condition) checkCondition(*it.condition, it.loc);
       if (bayes)
-        bayesSlot(fo, f, it, slot, static_cast<int>(i));
+        bayesSlot(fo, f, it, ci >= 0 ? code(ci).base : std::nullopt, slot, static_cast<int>(i));
       else
         logicSlotStatistics(it, slot);
       fo.slots.push_back(slot);
@@ -301,7 +302,8 @@ private:
       diags_.error(loc, "a range joins a lower bound (>= or >) and an upper bound (<= or <)");
   }
 
-  void bayesSlot(FrameOut& fo, const FrameDef& f, const ItemDef& it, SlotOut& slot, int index) {
+  // base: the item's finding's base rate, its fpr when the item gives none.
+  void bayesSlot(FrameOut& fo, const FrameDef& f, const ItemDef& it, std::optional<float> base, SlotOut& slot, int index) {
     if (it.binned) {
       if (it.condition) diags_.error(it.loc, "an item is either binned or compared (if), not both");
       if (it.group >= 0) diags_.error(it.loc, "a binned item cannot belong to a group");
@@ -324,13 +326,14 @@ private:
       return;
     }
     if (!it.bins.empty()) diags_.error(it.loc, "bins follow only a binned item");
-    if (!it.tpr || !it.fpr) {
-      diags_.error(it.loc, "a bayesian item needs tpr and fpr");
+    const std::optional<float> fpr = it.fpr ? it.fpr : base;
+    if (!it.tpr || !fpr) {
+      diags_.error(it.loc, "a bayesian item needs tpr and fpr (its finding's base rate gives a missing fpr)");
     } else {
       if (!inUnit(*it.tpr)) diags_.error(it.loc, "tpr " + floatText(*it.tpr) + " must lie strictly between 0 and 1");
-      if (!inUnit(*it.fpr)) diags_.error(it.loc, "fpr " + floatText(*it.fpr) + " must lie strictly between 0 and 1");
+      if (!inUnit(*fpr)) diags_.error(it.loc, "fpr " + floatText(*fpr) + " must lie strictly between 0 and 1");
       slot.tpr = *it.tpr;
-      slot.fpr = *it.fpr;
+      slot.fpr = *fpr;
     }
     if (it.condition) {
       slot.state = 3;

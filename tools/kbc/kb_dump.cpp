@@ -1,5 +1,6 @@
 #include "tools/kbc/kb_dump.h"
 
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,7 @@ public:
   std::string run() {
     readTexts();
     makeNames();
+    findBaseRates();
     out_ << "# Knowledge base printed by zorad-kbc dump: " << kb_.codeCount << " codes, " << kb_.frameCount
          << " frames.\n";
     std::vector<bool> printed(static_cast<std::size_t>(kb_.frameCount), false);
@@ -138,6 +140,33 @@ private:
     }
   }
 
+  // A finding's base rate: the fpr most of its plain yes/no items in bayesian frames share
+  // (two at least), printed on its code line and left off those items.
+  void findBaseRates() {
+    std::map<std::int16_t, std::map<std::uint32_t, int>> counts;  // by the fpr's bits: a damaged file may hold NaN
+    for (std::int16_t f = 0; f < kb_.frameCount; ++f) {
+      if (kb_.frameKind(f) != framekind::bayesian) continue;
+      for (int k = 0; k < kb_.frameItemCount(f); ++k) {
+        const std::int32_t s = kb_.frameFirstSlot(f) + k;
+        const std::int16_t c = kb_.itemCodeIndex(s);
+        if (plainYesNo(s) && c >= 0 && c < kb_.codeCount && !kb_.isFrameCode(c)) ++counts[c][std::bit_cast<std::uint32_t>(kb_.itemFPR(s))];
+      }
+    }
+    for (const auto& [c, byRate] : counts) {
+      auto best = byRate.end();
+      for (auto it = byRate.begin(); it != byRate.end(); ++it)
+        if (it->second >= 2 && (best == byRate.end() || it->second > best->second)) best = it;
+      if (best == byRate.end()) continue;
+      const float rate = std::bit_cast<float>(best->first);
+      if (rate > 0.0f && rate < 1.0f) base_[c] = rate;
+    }
+  }
+
+  bool plainYesNo(std::int32_t s) const {
+    const std::uint8_t st = kb_.itemState(s);
+    return !(st == 4 || st >= 24 || st == 3 || st == 13 || st == 14);
+  }
+
   std::string quoted(std::int16_t i) const { return "\"" + decodeText(texts_[static_cast<std::size_t>(i)]) + "\""; }
   std::string path(std::int16_t i) const { return pathText(pathOf(kb_.codeBytes(i))); }
 
@@ -152,6 +181,7 @@ private:
     if (kb_.valueKind(i) == 1) out_ << " numeric";
     if (kb_.testCost(i) != 0) out_ << " cost " << kb_.testCost(i);
     if (kb_.codeFlags(i) & codeflag::chiefComplaint) out_ << " complaint";
+    if (auto b = base_.find(i); b != base_.end()) out_ << " base " << floatText(b->second);
     out_ << "\n";
     if (kb_.codeFlags(i) & codeflag::nestedFrame) out_ << "  # the file marks this code as an intermediate frame\n";
     notes(i);
@@ -222,7 +252,9 @@ private:
           out_ << indent << "  bin " << floatText(kb_.binLowerBound(b0 + b)) << " tpr " << floatText(kb_.binTPR(b0 + b))
                << " fpr " << floatText(kb_.binFPR(b0 + b)) << "\n";
       } else {
-        out_ << " tpr " << floatText(kb_.itemTPR(s)) << " fpr " << floatText(kb_.itemFPR(s));
+        out_ << " tpr " << floatText(kb_.itemTPR(s));
+        auto b = base_.find(kb_.itemCodeIndex(s));
+        if (threshold || b == base_.end() || !sameFloat(b->second, kb_.itemFPR(s))) out_ << " fpr " << floatText(kb_.itemFPR(s));
         if (threshold) out_ << " " << conditionText(conditionOf(s));
         out_ << "\n";
       }
@@ -386,6 +418,7 @@ private:
   const KnowledgeBase& kb_;
   const std::map<std::string, Bytes>& files_;
   std::vector<std::string> texts_, names_;
+  std::map<std::int16_t, float> base_;
   std::ostringstream out_;
 };
 

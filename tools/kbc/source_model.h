@@ -51,6 +51,7 @@ struct CodeDef {
   bool numeric = false;
   int cost = 0;
   bool complaint = false;
+  std::optional<float> base;  // the finding's rate in patients without the disease: the default fpr
   bool intermediate = false;  // frames only: codeFlags bit value 2
   int frame = -1;             // the frame statement that defined the code, or -1
   SourceLoc loc;

@@ -387,8 +387,13 @@ private:
         ++i;
         if (!readInt(t, i, 0, 32767, "cost", v)) return;
         c.cost = static_cast<int>(v);
+      } else if (a == "base") {
+        float v;
+        ++i;
+        if (!readFloat(t, i, "base", v)) return;
+        c.base = v;
       } else {
-        return error("unknown code attribute '" + a + "' (numeric, cost N, complaint)");
+        return error("unknown code attribute '" + a + "' (numeric, cost N, complaint, base F)");
       }
     }
   }

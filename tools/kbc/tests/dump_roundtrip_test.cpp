@@ -88,6 +88,20 @@ TEST(DumpRoundTrip, EveryConstructOfTheLanguage) {
   EXPECT_NE(dump.find("update {.1.9 -> influenza"), std::string::npos);
 }
 
+// A finding's base rate is the fpr of every bayesian item that gives none; the dump finds it
+// again as the rate most items share and writes the others out.
+TEST(DumpRoundTrip, BaseRateIsInheritedAndFoundAgain) {
+  const std::string dump = roundTrip(parsed(std::string(test::kBaseSource) +
+      "code 1.8 fatigue \"fatigue\" base 0.45\n"
+      "frame {.1.1 flu \"influenza\" bayes prior 0.01\n  item fatigue tpr 0.8\n  item fever tpr 0.9 fpr 0.2\nend\n"
+      "frame {.1.2 anemia \"anemia\" bayes prior 0.01\n  item fatigue tpr 0.7\nend\n"
+      "frame {.1.3 hypothyroidism \"hypothyroidism\" bayes prior 0.01\n  item fatigue tpr 0.6 fpr 0.15\nend\n"));
+  EXPECT_NE(dump.find("code 1.8 fatigue \"fatigue\" base 0.45\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  item fatigue tpr 0.8\n"), std::string::npos);
+  EXPECT_NE(dump.find("  item fatigue tpr 0.6 fpr 0.15\n"), std::string::npos);
+  EXPECT_NE(dump.find("  item fever tpr 0.9 fpr 0.2\n"), std::string::npos) << "one item makes no base rate";
+}
+
 TEST(DumpRoundTrip, SyntheticSetAtTheLimits) { roundTrip(synthesizeSource()); }
 
 TEST(Dump, ForeignSetWithUnreadableLogicIsPrintedAsBytes) {

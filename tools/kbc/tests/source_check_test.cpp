@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"TprOne", bayes("  item fever tpr 1 fpr 0.1\n"), "t.kb:16: tpr 1 must lie strictly"},
         BadSource{"FprZero", bayes("  item fever tpr 0.5 fpr 0\n"), "t.kb:16: fpr 0 must lie strictly"},
         BadSource{"MissingFpr", bayes("  item fever tpr 0.5\n"), "t.kb:16: a bayesian item needs tpr and fpr"},
+        BadSource{"BaseOutsideUnit", "code 1.8 fatigue \"fatigue\" base 1.5\n", "t.kb:15: base 1.5 must lie strictly"},
         BadSource{"BinOutsideUnit", bayes("  item potassium binned\n    bin 0 tpr 0.5 fpr 0.5\n    bin 4 tpr 0 fpr 0.5\n"),
                   "t.kb:18: a bin's tpr and fpr must lie strictly between 0 and 1"},
         BadSource{"BinsDescending", bayes("  item potassium binned\n    bin 5 tpr 0.5 fpr 0.5\n    bin 4 tpr 0.4 fpr 0.5\n"),
