@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "case/code_update.h"
+#include "case/differential.h"
 #include "case/finding_phrasing.h"
 #include "inference/propagation.h"
 #include "app/session.h"
@@ -215,8 +216,42 @@ bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::
         f.cls = AnswerClass::Value;
       }
       out.findings.push_back(f);
+    } else if (keyword == "expect") {
+      ScriptExpectation e;
+      e.line = lineNo;
+      std::string how, tail;
+      splitKeyword(rest, how, tail);
+      if (how == "top") {
+        std::string n;
+        splitKeyword(tail, n, tail);
+        double v = 0;
+        if (!parseNumber(n, v) || v < 1 || v > 100 || v != static_cast<int>(v)) {
+          fail("expect top needs a whole number from 1 to 100, not \"" + n + "\"");
+          continue;
+        }
+        e.within = static_cast<int>(v);
+      } else if (how != "first") {
+        fail("expect needs first CODE or top N CODE");
+        continue;
+      }
+      std::string rest2;
+      if (!splitCodeArgument(tail, e.codeText, rest2) || e.codeText.empty() || !rest2.empty()) {
+        fail("expect needs one code or quoted text of a disease");
+        continue;
+      }
+      std::string error;
+      e.codeIndex = resolveCode(s, e.codeText, error);
+      if (e.codeIndex < 0) {
+        fail(error);
+        continue;
+      }
+      if (kb.frameOfCode(e.codeIndex) < 0) {
+        fail(e.codeText + " is not a disease or decision of the knowledge base");
+        continue;
+      }
+      out.expectations.push_back(e);
     } else {
-      fail("unknown line \"" + line + "\" (name, age, sex, complaint, yes, no, unknown or value)");
+      fail("unknown line \"" + line + "\" (name, age, sex, complaint, yes, no, unknown, value or expect)");
     }
   }
   if (static_cast<int>(out.findings.size()) > FindingList::kCapacity)
@@ -233,6 +268,26 @@ bool readCaseScript(Session& s, const std::string& path, CaseScript& out, std::v
   std::ostringstream text;
   text << in.rdbuf();
   return parseCaseScript(s, text.str(), out, errors);
+}
+
+std::vector<std::string> missedExpectations(Session& s, const CaseScript& script) {
+  std::vector<std::string> missed;
+  if (script.expectations.empty()) return missed;
+  const DifferentialRows rows = buildDifferentialRows(s, false);
+  for (const ScriptExpectation& e : script.expectations) {
+    const std::int16_t f = s.kb.frameOfCode(e.codeIndex);
+    int rank = 0;
+    for (std::size_t i = 0; i < rows.diseases.size() && rank == 0; ++i)
+      if (rows.diseases[i].frameIndex == f) rank = static_cast<int>(i) + 1;
+    if (rank >= 1 && rank <= e.within) continue;
+    std::string m = std::to_string(e.line) + ": expected " + e.codeText +
+                    (e.within == 1 ? " first" : " within the first " + std::to_string(e.within)) + ", " +
+                    (rank ? "ranked " + std::to_string(rank) : "not in the differential") + "; ranked above it:";
+    const int shown = rank ? rank - 1 : std::min<int>(5, static_cast<int>(rows.diseases.size()));
+    for (int i = 0; i < shown && i < 5; ++i) m += (i ? "; " : " ") + cp1252ToUtf8(longText(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(rows.diseases[static_cast<std::size_t>(i)].frameIndex))));
+    missed.push_back(m);
+  }
+  return missed;
 }
 
 bool enterCaseScript(Session& s, const CaseScript& script) {

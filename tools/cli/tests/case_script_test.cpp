@@ -24,6 +24,7 @@ KbFixture scriptKb() {
   f.finding("2.1.1", "fever");
   f.numeric("7.2", "serum potassium === mEq/L (3.5-5.0)");
   f.bayes("{1.1", "angina", 0.05f, {item("1.10.1.1", 0.8f, 0.1f), item("7.2", 0.5f, 0.4f).above(5.0f)});
+  f.bayes("{1.2", "influenza", 0.05f, {item("2.1.1", 0.8f, 0.2f)});
   return f;
 }
 
@@ -102,6 +103,12 @@ TEST_F(Script, EveryBadLineIsReportedWithItsNumber) {
       {"age 40.5", "age needs a whole number"},
       {"maybe 2.1.1", "unknown line"},
       {"yes", "needs a code"},
+      {"expect first 2.1.1", "is not a disease"},
+      {"expect top x {.1.1", "expect top needs a whole number"},
+      {"expect top 0 {.1.1", "expect top needs a whole number"},
+      {"expect maybe {.1.1", "expect needs first CODE or top N CODE"},
+      {"expect first {.1.1 and more", "expect needs one code"},
+      {"expect first {.1.9", "unknown code"},
   };
   for (const auto& k : cases) {
     const std::vector<ScriptError> errors = errorsOf("name A\nage 50\n" + std::string(k.line) + "\n");
@@ -113,6 +120,25 @@ TEST_F(Script, EveryBadLineIsReportedWithItsNumber) {
   ASSERT_EQ(twice.size(), 2u) << "every bad line, not only the first";
   EXPECT_EQ(twice[0].line, 2);
   EXPECT_EQ(twice[1].line, 3);
+}
+
+// A regression case says which disease it must yield; a miss names the rank and what came first.
+TEST_F(Script, ExpectationsAreCheckedAgainstTheDifferential) {
+  CaseScript script;
+  std::vector<ScriptError> errors;
+  ASSERT_TRUE(parseCaseScript(c.s,
+                              "yes 1.10.1.1\nexpect first {.1.1\nexpect top 3 \"angina\"\n"
+                              "expect first \"influenza\"\nexpect top 2 {.1.2\n",
+                              script, errors));
+  ASSERT_EQ(script.expectations.size(), 4u);
+  EXPECT_EQ(script.expectations[0].within, 1);
+  EXPECT_EQ(script.expectations[1].within, 3);
+  EXPECT_EQ(script.expectations[1].line, 3);
+  c.yes("1.10.1.1");
+  const std::vector<std::string> missed = missedExpectations(c.s, script);
+  ASSERT_EQ(missed.size(), 2u);
+  EXPECT_EQ(missed[0], "4: expected \"influenza\" first, not in the differential; ranked above it: angina");
+  EXPECT_EQ(missed[1].rfind("5: expected {.1.2 within the first 2, not in the differential", 0), 0u) << missed[1];
 }
 
 TEST_F(Script, ReadingAMissingFileFails) {
