@@ -35,10 +35,19 @@ const fs::path kSampleFiles = std::getenv("ZORAD_DAMAGE_FILES")
                                   : test::sampleKbHome() / "ZRDFILES";
 
 // Works a case through everything that reads the tables: answers to a spread of findings,
-// propagation, the differential, both explanations and the patient data.
-void workACase(Session& s, std::mt19937& rng) {
+// propagation, the differential, both explanations and the patient data. The patient is of the
+// given sex (the letter); excluded counts the rounds in which that sex was entered and excluded
+// some finding.
+void workACase(Session& s, std::mt19937& rng, std::int16_t sex, int& excluded) {
   ASSERT_TRUE(resetKnowledgeBase(s, true));
-  enterNewCaseDemographics(s, "Damaged", 50, s.kb.maleCode, false);
+  enterNewCaseDemographics(s, "Damaged", 50, sex, false);
+  const std::int16_t own = sex == kMale ? s.kb.maleCode : s.kb.femaleCode;
+  if (own >= 0 && s.kb.codeStatus(own) == status::yes)
+    for (std::int16_t c = 0; c < s.kb.codeCount; ++c)
+      if (s.kb.codeStatus(c) == status::notApplicable && c != s.kb.sexCode) {
+        ++excluded;
+        break;
+      }
   const std::int32_t codes = s.kb.codeCount;
   for (int k = 0; k < 25 && codes > 0; ++k) {
     auto c = static_cast<std::int16_t>(rng() % static_cast<unsigned>(codes));
@@ -67,6 +76,7 @@ TEST(DamagedKnowledgeBase, IsRefusedOrRunsWithoutFault) {
 
   std::mt19937 rng(20261222);
   int refused = 0, ran = 0;
+  int excludedMale = 0, excludedFemale = 0;
   for (int round = 0; round < kRounds; ++round) {
     test::TempDir home;
     fs::copy(kSampleFiles, home.path() / "ZRDFILES");
@@ -86,10 +96,14 @@ TEST(DamagedKnowledgeBase, IsRefusedOrRunsWithoutFault) {
       continue;
     }
     ++ran;
-    workACase(s, rng);
+    const bool male = rng() % 2 == 0;
+    workACase(s, rng, male ? kMale : kFemale, male ? excludedMale : excludedFemale);
   }
   EXPECT_GT(ran, 0);
   EXPECT_GT(refused, 0);
+  // Both sexes' exclusions ran.
+  EXPECT_GT(excludedMale, 0);
+  EXPECT_GT(excludedFemale, 0);
 }
 
 }  // namespace
