@@ -347,6 +347,32 @@ void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t fram
   kb.setItemGroupLink(headSlot, static_cast<std::uint8_t>(best >= 0 ? best : 0));
 }
 
+namespace {
+void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, float f, bool whatIf);
+
+// Closeness of a bayesian frame from its posterior p.
+void storeBayesianCloseness(InferenceContext& s, std::int16_t frame, float p, bool whatIf) {
+  const double prior = s.kb.framePrior(frame);
+  float closeTrue = 0.0f, closeFalse = 0.0f;
+  if (withinRounding(p, s.kb.framePrior(frame))) {
+    // What applications and their exact removals leave of the prior is no evidence: callers
+    // raise closeness to the power 0.5, which would blow such a residue up into one.
+  } else if (p >= prior) {
+    closeTrue = static_cast<float>((p - prior) / (1.0 - prior));
+  } else {
+    closeFalse = static_cast<float>((prior - p) / prior);
+  }
+  // A bayesian frame the user answered keeps the answer as a logic frame does, until the
+  // evidence decides it: otherwise the next item to change would drop it unseen.
+  storeUnderUserSetting(s, frame, closeTrue, closeFalse, whatIf);
+}
+}  // namespace
+
+void restoreBayesianCloseness(InferenceContext& s, std::int16_t frame) {
+  const float v = s.kb.codeValue(static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+  storeBayesianCloseness(s, frame, v == 0.0f ? s.kb.framePrior(frame) : v, false);
+}
+
 void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
                          int itemCount, std::int16_t frame, bool whatIf, float input1,
                          float input2) {
@@ -528,23 +554,19 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
   if (whatIf) kb.setItemState(g, savedState);
 
   kb.setCodeValue(ci, p);
-  const double prior = kb.framePrior(frame);
-  if (withinRounding(p, kb.framePrior(frame))) {
-    // What applications and their exact removals leave of the prior is no evidence: callers
-    // raise closeness to the power 0.5, which would blow such a residue up into one.
-    kb.setClosenessToTrue(frame, 0.0f);
-    kb.setClosenessToFalse(frame, 0.0f);
-  } else if (p >= prior) {
-    kb.setClosenessToTrue(frame, static_cast<float>((p - prior) / (1.0 - prior)));
-    kb.setClosenessToFalse(frame, 0.0f);
-  } else {
-    kb.setClosenessToTrue(frame, 0.0f);
-    kb.setClosenessToFalse(frame, static_cast<float>((prior - p) / prior));
-  }
+  storeBayesianCloseness(s, frame, p, whatIf);
   if (!whatIf && kb.codeStatus(ci) != status::notApplicable) kb.setCodeStatus(ci, status::yes);
 }
 
 namespace {
+
+// The evidence confirms the user's answer to the frame: the evidence takes over, and the answer
+// leaves the case as an overturned one does. Kept in the case it would be asserted again when the
+// case is reopened, although later evidence may have taken the frame elsewhere since.
+void takeOverConfirmedAnswer(InferenceContext& s, std::int16_t frame, bool whatIf) {
+  s.kb.setFrameUserSetting(frame, 0);
+  if (!whatIf && !s.propagation.replaying) markRemoved(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+}
 
 // Stores the logic's outcome under the user's assertion; in what-if nothing is said to the
 // user and the case's finding list is not touched (the tables are restored afterwards).
@@ -565,7 +587,7 @@ void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, flo
     } else {
       kb.setClosenessToFalse(frame, f);
       if (t > kUserOverride) {
-        kb.setFrameUserSetting(frame, 0);
+        takeOverConfirmedAnswer(s, frame, whatIf);
         kb.setClosenessToTrue(frame, t);
       }
     }
@@ -577,7 +599,7 @@ void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, flo
     } else {
       kb.setClosenessToTrue(frame, t);
       if (f > kUserOverride) {
-        kb.setFrameUserSetting(frame, 0);
+        takeOverConfirmedAnswer(s, frame, whatIf);
         kb.setClosenessToFalse(frame, f);
       }
     }
@@ -626,7 +648,7 @@ void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemC
     } else {
       kb.setClosenessToFalse(frame, f);
       if (!(t > kUserOverride)) return;
-      kb.setFrameUserSetting(frame, 0);
+      takeOverConfirmedAnswer(s, frame, whatIf);
     }
   } else if (yesNo && setting == 2) {
     if (t > kUserOverride) {
@@ -634,7 +656,7 @@ void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemC
     } else {
       kb.setClosenessToTrue(frame, t);
       if (!(f > kUserOverride)) return;
-      kb.setFrameUserSetting(frame, 0);
+      takeOverConfirmedAnswer(s, frame, whatIf);
     }
   } else if (setting == 1) {
     if (!(t > kUserOverride || f > kUserOverride)) return;

@@ -72,6 +72,10 @@ void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCou
 void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
                       std::int16_t frame);
 
+// Stores a bayesian frame's closeness from its posterior as it stands (under the user's answer,
+// if any), touching none of its items.
+void restoreBayesianCloseness(InferenceContext& s, std::int16_t frame);
+
 // Applies the strongest member of the group headed by headSlot and records it in the head's
 // itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
 // from the head; its nested-frame closeness comes from the inputs in what-if.

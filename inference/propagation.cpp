@@ -91,7 +91,9 @@ bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
     const bool revision = s.evaluation.revisionMode;
     const bool now = frameMoved(kb, f);
     const std::int16_t frameCode = static_cast<std::int16_t>(kb.frameCodeIndex(f));
-    if ((before || now || revision || callersHoldStale(kb, f)) && (kb.codeStatus(frameCode) != 0 || revision) &&
+    // A value frame left undetermined has status 0 again; its callers still hold what it was.
+    const bool stale = callersHoldStale(kb, f);
+    if ((before || now || revision || stale) && (kb.codeStatus(frameCode) != 0 || revision || stale) &&
         !isPending(s, ref))
       queueFrameCallers(s, ref);
   }
@@ -112,6 +114,11 @@ void withdrawFrameAnswer(InferenceContext& s, std::int16_t f) {
   kb.setFrameUserSetting(f, 0);
   const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(f));
   kb.setCodeStatus(ci, status::notSet);
+  if (kb.frameKind(f) == framekind::bayesian) {
+    // from its posterior: evaluating an item here would apply what the item's state had not
+    restoreBayesianCloseness(s, f);
+    return;
+  }
   if (kb.frameItemCount(f) < 1) {
     kb.setClosenessToTrue(f, 0.0f);
     kb.setClosenessToFalse(f, 0.0f);
@@ -136,8 +143,11 @@ bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
       withdrawFrameAnswer(s, f);
       return false;
     }
+    // An unevaluated logic frame passes nothing on, unless it was evaluated before and its
+    // callers hold what it was (a value frame left undetermined is at status 0 again).
     const std::uint8_t kind = kb.frameKind(f);
-    return (kind == framekind::boolean || kind == framekind::value) && (old == 0 || old > 5) && !revision;
+    return (kind == framekind::boolean || kind == framekind::value) && (old == 0 || old > 5) && !revision &&
+           !callersHoldStale(kb, f);
   }
   if (isNumeric(kb, o)) {
     // A retraction (a plain 0 as well as -2.0) leaves no value behind: a stored 0 would be
@@ -154,8 +164,10 @@ bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
       kb.setCodeValue(o, codevalue::unknown);
       kb.setCodeStatus(o, status::notSet);
     } else {
+      // A value entered is a measurement, even over a determined one: a determination that
+      // came later would otherwise overwrite it, and only in some orders of entry.
       kb.setCodeValue(o, value == 0.0f ? 0.0f : value);  // a measured 0 is stored as a plain 0
-      if (old != status::determinedValue) kb.setCodeStatus(o, status::value);
+      kb.setCodeStatus(o, status::value);
     }
     return false;
   }
@@ -202,9 +214,90 @@ private:
 // the first member's only when it is not the code itself (its first five bytes differ).
 void removeFamilyEntries(InferenceContext& s, std::int16_t code, const CodeList& family) {
   const KnowledgeBase& kb = s.kb;
+  if (s.propagation.replaying) return;
   for (int k = 0; k < family.count; ++k) {
     const std::int16_t m = family.codes[k];
     if (k > 0 || !sameBytes(kb.codeBytes(m), kb.codeBytes(code), 5)) markRemoved(s, m);
+  }
+}
+
+// A finding that does not apply to the patient takes no answer through its family.
+void dropNotApplicable(const KnowledgeBase& kb, std::int16_t code, CodeList& family) {
+  int kept = 0;
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (m == code || kb.codeStatus(m) != status::notApplicable) family.codes[kept++] = m;
+  }
+  family.count = kept;
+}
+
+// A present (yes/no) ancestor is held present by its own "yes" in the case or by a descendant
+// that is present or abnormal, other than the members of the family being processed.
+bool ancestorHeld(InferenceContext& s, std::int16_t a, const CodeList& family) {
+  const KnowledgeBase& kb = s.kb;
+  const FindingList& list = caseFindings(s);
+  for (int i = 0; i < list.count; ++i)
+    if (list.codeIndexAt(i) == a && list.classAt(i) == AnswerClass::Yes) return true;
+  const int shared = significantBytes(kb, a);
+  for (std::int32_t j = a + 1; j < kb.codeCount; ++j) {
+    const std::int16_t d = static_cast<std::int16_t>(j);
+    if (!sameBytes(kb.codeBytes(d), kb.codeBytes(a), shared)) break;
+    if (family.contains(d)) continue;
+    const std::uint8_t st = kb.codeStatus(d);
+    if (isNumeric(kb, d)) {
+      if (st == status::value && valueConditionTest(s, d, kb.codeValue(d)) == 0) return true;
+    } else if (status::reduced(st) == status::yes && st != status::notApplicable) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The ancestors an earlier answer of the code marked present that nothing holds present any
+// more: appended to the family, to be processed as retracted.
+void addReleasedAncestors(InferenceContext& s, std::int16_t code, CodeList& family) {
+  const KnowledgeBase& kb = s.kb;
+  std::int16_t codes[4];
+  CodeList line{codes, 0, 4};
+  addWithAncestors(s, code, line);
+  for (int k = 1; k < line.count; ++k) {
+    const std::int16_t a = line.codes[k];
+    if (isNumeric(kb, a) || kb.codeStatus(a) != status::yes || family.contains(a)) continue;
+    if (!ancestorHeld(s, a, family)) family.add(a);
+  }
+}
+
+// A question or a parent of the code was answered no: an entry of class No in the case, or (for a
+// parent below the question) the status the family pass gave it.
+bool settledByNo(InferenceContext& s, std::int16_t c) {
+  const KnowledgeBase& kb = s.kb;
+  const FindingList& list = caseFindings(s);
+  const int depth = kb.codeDepth(c);
+  for (int bytes = 2; bytes < depth + 2 && bytes < kCodeSize; ++bytes) {
+    std::uint8_t cut[kCodeSize] = {};
+    std::memcpy(cut, kb.codeBytes(c), static_cast<std::size_t>(bytes));
+    const std::int16_t a = kb.findCode(cut, kCodeSize);
+    if (a < 0) continue;
+    if (bytes > 2 && kb.codeStatus(a) == status::no) return true;
+    for (int i = 0; i < list.count; ++i)
+      if (list.codeIndexAt(i) == a && list.classAt(i) == AnswerClass::No) return true;
+  }
+  return false;
+}
+
+// A measured value that a question's no turns unknown stays in the case as unknown: a case
+// entered again would otherwise give it the midpoint of a test not done.
+void keepAsUnknown(InferenceContext& s, std::int16_t code) {
+  if (s.propagation.replaying) return;
+  FindingList& list = caseFindings(s);
+  for (int i = list.count - 1; i >= 0; --i) {
+    if (list.codeIndexAt(i) != code) continue;
+    FindingEntry e = list.at(i);
+    e.setClass(AnswerClass::Unknown);
+    e.value = codevalue::unknown;
+    e.setValueText("UNKN");
+    list.put(i, e);
+    return;
   }
 }
 
@@ -321,6 +414,50 @@ void collectFamily(const InferenceContext& s, std::int16_t codeIndex, CodeList& 
   }
 }
 
+namespace {
+
+// The status a relation record gives its codes for the key's answer, 0 when it decides nothing.
+std::uint8_t determination(const KnowledgeBase& kb, std::int32_t r, float value, bool numericKey) {
+  switch (kb.relationType(r)) {
+    case 1:
+    case 2:
+      return value == codevalue::yes ? status::determinedNo : 0;
+    case 3:
+      if (!(value > 0.0f)) return 0;
+      if (numericKey) return status::determinedValue;
+      if (value == codevalue::yes) return status::determinedYes;
+      if (value == codevalue::no) return status::determinedNo;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// The answer a key now holds, as a queue value (0 when it has none).
+float currentAnswer(const KnowledgeBase& kb, std::int16_t key) {
+  const std::uint8_t st = kb.codeStatus(key);
+  if (isNumeric(kb, key)) return st == status::value || st == status::determinedValue ? kb.codeValue(key) : 0.0f;
+  const std::uint8_t r = status::reduced(st);
+  return r == status::yes ? codevalue::yes : r == status::no ? codevalue::no : 0.0f;
+}
+
+// Another key's answer determines the code as well (the sex exclusions are no determinations);
+// keys in the list left out are not counted.
+bool determinedByAnother(const KnowledgeBase& kb, std::int16_t code, std::int16_t key,
+                         const CodeList* leftOut = nullptr) {
+  for (std::int32_t r = 0; r < kb.relationKeyCount; ++r) {
+    const std::int16_t k = kb.relationKey(r);
+    if (k == key || k < 0 || k >= kb.codeCount || k == kb.maleCode || k == kb.femaleCode || k == kb.sexCode) continue;
+    if (leftOut && leftOut->contains(k)) continue;
+    bool lists = false;
+    for (int j = 0; j < kb.relationCount(r) && !lists; ++j) lists = kb.relatedCode(kb.relationFirst(r) + j) == code;
+    if (lists && determination(kb, r, currentAnswer(kb, k), isNumeric(kb, k)) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value, CodeList& related) {
   KnowledgeBase& kb = s.kb;
   std::int32_t r = kb.findRelationKey(key);
@@ -332,37 +469,24 @@ void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value
     const int n = kb.relationCount(r);
     auto relatedAt = [&](int k) { return kb.relatedCode(first + k); };
     const bool applies = !revision || (value != 0.0f && value != codevalue::unknown);
-    std::uint8_t newStatus = 0;
-    if (applies) {
-      switch (kb.relationType(r)) {
-        case 1:
-        case 2:
-          if (value == codevalue::yes) newStatus = status::determinedNo;
-          break;
-        case 3:
-          if (!(value > 0.0f))
-            break;
-          else if (numericKey)
-            newStatus = status::determinedValue;
-          else if (value == codevalue::yes)
-            newStatus = status::determinedYes;
-          else if (value == codevalue::no)
-            newStatus = status::determinedNo;
-          break;
-        default:
-          break;
-      }
-    }
+    const std::uint8_t newStatus = applies ? determination(kb, r, value, numericKey) : 0;
     if (newStatus == 0) {
       // The key's answer no longer determines these codes (withdrawn, retracted, or an answer
-      // the record does not decide on): what it had determined goes back to not set and is
-      // re-evaluated with its callers, so that no frame keeps that evidence.
+      // the record does not decide on): what it had determined, unless another key's answer
+      // determines it too, goes back to not set and is re-evaluated with its callers, so that
+      // no frame keeps that evidence.
       for (int k = 0; k < n; ++k) {
         const std::int16_t c = relatedAt(k);
         if (c < 0 || c >= kb.codeCount || c == key) continue;
-        if (kb.codeStatus(c) <= 30) continue;
-        kb.setCodeStatus(c, status::notSet);
-        if (isNumeric(kb, c)) kb.setCodeValue(c, codevalue::unknown);
+        if (kb.codeStatus(c) <= 30 || determinedByAnother(kb, c, key)) continue;
+        // What the code holds without the key: a no to its question or a parent settles it.
+        const bool settled = settledByNo(s, c);
+        if (isNumeric(kb, c)) {
+          kb.setCodeStatus(c, settled ? status::determinedValue : status::notSet);
+          kb.setCodeValue(c, settled ? familyMidpoint(s, c) : codevalue::unknown);
+        } else {
+          kb.setCodeStatus(c, settled ? status::no : status::notSet);
+        }
         if (!related.contains(c)) related.add(c);
       }
       continue;
@@ -444,53 +568,72 @@ bool propagateFindings(InferenceContext& s) {
     family.count = 0;
     float listValue = value;
     bool yesNoMembersAsYes = false;
-    // The numeric members of a question answered no or unknown are settled by queue entries
-    // of their own, not by the answer itself (1.0 or -1.0 is no measured value).
-    bool numericMembersQueued = false;
+    // The numeric members of a question answered no or unknown take a value of their own (the
+    // midpoint of their normal range, or unknown), not the answer (1.0 is no measured value).
+    // They take it in this pass, where the queue would put it behind answers given later.
+    float ownValue[kFamilyListEntries];
+    bool hasOwnValue[kFamilyListEntries] = {};
+    // Its value is determined (the midpoint, or a key's value): it keeps status 34.
+    bool settledByNo[kFamilyListEntries] = {};
+    bool ancestorsMarked = false;
     const bool numeric = isNumeric(kb, code);
     const int depth = kb.codeDepth(code);
     const bool yesNo = !frame && !numeric;
     if (frame) {
+      // A user's answer to a frame stands from the moment it is processed: entries processed
+      // before it (a batch, a case entered again) may have evaluated the frame since it was
+      // recorded.
+      if (value == codevalue::yes || value == codevalue::no || value == codevalue::unknown)
+        assertFrameAnswer(s, code, value);
       family.add(code);
     } else if (numeric && !isPlainZero(value)) {
-      // A retraction is no measured value: it must not mark the ancestors present.
+      // A retraction is no measured value: it must not mark the ancestors present. A value
+      // entered over a determined one is a measurement like any other.
       if (value == codevalue::unknown || value == codevalue::normal || value == codevalue::retract ||
-          kb.codeStatus(code) == status::determinedValue || valueConditionTest(s, code, value) != 0)
+          valueConditionTest(s, code, value) != 0)
         family.add(code);
       else
-        addWithAncestors(s, code, family);
+        addWithAncestors(s, code, family), ancestorsMarked = true;
       yesNoMembersAsYes = true;
     } else if (yesNo && depth < 4 && value == codevalue::no) {
       collectFamily(s, code, family);
+      dropNotApplicable(kb, code, family);
       removeFamilyEntries(s, code, family);
-      numericMembersQueued = true;
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
         if (m == code || !isNumeric(kb, m)) continue;
-        if (kb.codeStatus(m) == status::value) {
-          queueFinding(s, m, codevalue::unknown);
+        hasOwnValue[k] = true;
+        if (kb.codeStatus(m) == status::determinedValue && determinedByAnother(kb, m, -1, &family)) {
+          ownValue[k] = kb.codeValue(m);  // a key's value says more than a test not done
+          settledByNo[k] = true;
+        } else if (kb.codeStatus(m) == status::value) {
+          ownValue[k] = codevalue::unknown;
+          keepAsUnknown(s, m);
         } else {
-          const float midpoint = familyMidpoint(s, m);
+          ownValue[k] = familyMidpoint(s, m);
           kb.setCodeStatus(m, status::determinedValue);
-          queueFinding(s, m, midpoint);
+          settledByNo[k] = true;
         }
       }
     } else if (yesNo && depth < 4 && value == codevalue::unknown) {
       collectFamily(s, code, family);
+      dropNotApplicable(kb, code, family);
       // The answer stands for its members as well; entries left in the case would say
       // otherwise, and a reopened case would enter them again.
       removeFamilyEntries(s, code, family);
-      numericMembersQueued = true;
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
         if (m == code) continue;
-        if (isNumeric(kb, m))
-          queueFinding(s, m, codevalue::unknown);
-        else
+        if (!isNumeric(kb, m)) {
           kb.setCodeStatus(m, status::no);
+        } else {
+          hasOwnValue[k] = true;
+          ownValue[k] = codevalue::unknown;
+        }
       }
     } else if (yesNo && depth < 4 && value == 0.0f) {
       collectFamily(s, code, family);
+      dropNotApplicable(kb, code, family);
       removeFamilyEntries(s, code, family);
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
@@ -498,12 +641,14 @@ bool propagateFindings(InferenceContext& s) {
       }
     } else if (yesNo && depth >= 2 && value == codevalue::yes && ancestorPass) {
       addWithAncestors(s, code, family);
+      ancestorsMarked = true;
       if (depth == 2) {
         ancestorPass = false;
         repeat = true;
       }
     } else if (yesNo && depth < 4 && value == codevalue::yes && entryRevision) {
       collectFamily(s, code, family);
+      dropNotApplicable(kb, code, family);
       for (int k = 0; k < family.count; ++k) {
         const std::int16_t m = family.codes[k];
         if (m == code || !isNumeric(kb, m)) continue;
@@ -522,25 +667,34 @@ bool propagateFindings(InferenceContext& s) {
       outsideRevision = false;
     }
 
+    // An answer that no longer says the finding is present (a retraction, no, unknown, a
+    // normal value) releases the ancestors its presence had marked, unless something else
+    // holds them present.
+    const int firstReleased = family.count;
+    if (!frame && !ancestorsMarked && !(yesNo && value == codevalue::yes)) addReleasedAncestors(s, code, family);
+
     // Process the family from its last member to its first.
     for (int k = family.count - 1; k >= 0 && !p.cancelled; --k) {
       const std::int16_t o = family.codes[k];
-      if (numericMembersQueued && o != code && isNumeric(kb, o)) continue;
       float memberValue = listValue;
       if (yesNoMembersAsYes && !isNumeric(kb, o) && !kb.isFrameCode(o)) memberValue = codevalue::yes;
+      if (k >= firstReleased) memberValue = 0.0f;
+      if (k < firstReleased && hasOwnValue[k]) memberValue = ownValue[k];
+      const bool determined = k < firstReleased && settledByNo[k];
       related.count = 0;
       related.add(o);
       if (kb.codeFlags(o) & codeflag::relationKey) {
-        const std::uint8_t st = kb.codeStatus(o);
-        if (st <= 30 || st > 34) {
+        if (!determined) {
+          // A key takes the answer it is given, whatever had determined it before, and decides
+          // with it: in a case entered again the determining key may come first.
           applyDeterminedRelations(s, o, memberValue, related);
         } else {
-          // A key that was itself determined passes nothing on, but keeps the answer it is
-          // given: 0 here would store a measured 0, or wipe the user's answer to it.
+          // A key that holds a determined value passes nothing on.
           s.evaluation.revisionMode = true;
         }
       }
       const bool suppressed = setStatusFromValue(s, o, memberValue);
+      if (determined) kb.setCodeStatus(o, status::determinedValue);
       for (int j = 0; j < related.count; ++j) {
         if (j == 0 && suppressed) continue;
         if (!reevaluateCallers(s, related.codes[j])) break;
@@ -573,15 +727,21 @@ void assertFrameAnswer(InferenceContext& s, std::int16_t codeIndex, float value)
   const std::int16_t f = kb.frameOfCode(codeIndex);
   if (f < 0) return;
   const bool yesNoValue = kb.frameKind(f) == framekind::value && isYesNoValueFrame(kb, f);
+  // An answer the frame's own evidence already gives (beyond 0.99) asserts nothing: the
+  // evaluation would clear it at once, and an answer and its evidence then give the same frame
+  // in either order.
+  const std::uint8_t setting = kb.frameUserSetting(f);
   if (value == codevalue::yes) {
-    kb.setFrameUserSetting(f, 1);
+    const bool confirmed = setting != 1 && kb.closenessToTrue(f) > 0.99f;
+    kb.setFrameUserSetting(f, confirmed ? 0 : 1);
     kb.setCodeStatus(codeIndex, status::yes);
-    kb.setClosenessToTrue(f, 0.999f);
+    if (!confirmed) kb.setClosenessToTrue(f, 0.999f);
     if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::yes);
   } else if (value == codevalue::no) {
-    kb.setFrameUserSetting(f, 2);
+    const bool confirmed = setting != 2 && kb.closenessToFalse(f) > 0.99f;
+    kb.setFrameUserSetting(f, confirmed ? 0 : 2);
     kb.setCodeStatus(codeIndex, status::no);
-    kb.setClosenessToFalse(f, 0.999f);
+    if (!confirmed) kb.setClosenessToFalse(f, 0.999f);
     if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::no);
   } else {
     kb.setCodeStatus(codeIndex, status::unknown);
@@ -610,6 +770,11 @@ bool replayFindingList(InferenceContext& s) {
   FindingList& list = caseFindings(s);
   if (!list.usable()) return true;
   int batchStart = 0;
+  struct Replaying {
+    PropagationState& p;
+    explicit Replaying(PropagationState& state) : p(state) { p.replaying = true; }
+    ~Replaying() { p.replaying = false; }
+  } replaying(s.propagation);
   for (int i = 0; i < list.count; ++i) {
     const FindingEntry e = list.at(i);
     if (e.codeIndex >= 0 && e.codeIndex < kb.codeCount) {
@@ -673,8 +838,17 @@ void applySexRelations(InferenceContext& s, std::int16_t sex) {
   KnowledgeBase& kb = s.kb;
   std::int16_t determining, other;
   sexCodes(kb, sex, determining, other);
+  // The other sex's exclusions open again first, so that a finding both exclude (or one below
+  // a question the new sex excludes) stays not applicable.
+  forEachExcluded(kb, other, [&](std::int16_t c) {
+    if (kb.codeStatus(c) == status::notApplicable) kb.setCodeStatus(c, status::notSet);
+  });
   forEachExcluded(kb, determining, [&](std::int16_t c) {
-    if (markRemoved(s, c)) {
+    // A finding answered without an entry of its own (a parent a detail marked present, a code
+    // a key determined) is retracted as well: its callers hold that answer.
+    const std::uint8_t st = kb.codeStatus(c);
+    const bool answered = st != status::notApplicable && ((st >= 1 && st <= 4) || st >= 30);
+    if (markRemoved(s, c) || answered) {
       queueFinding(s, c, 0.0f);
       if (s.propagation.count > 0) {
         const bool saved = s.evaluation.revisionMode;
@@ -685,7 +859,6 @@ void applySexRelations(InferenceContext& s, std::int16_t sex) {
     }
     kb.setCodeStatus(c, status::notApplicable);
   });
-  forEachExcluded(kb, other, [&](std::int16_t c) { kb.setCodeStatus(c, status::notSet); });
 }
 
 void markSexExclusions(InferenceContext& s, std::int16_t sex) {

@@ -33,6 +33,10 @@ struct PropagationState {
   // While the cancel window is shown, Escape cancels a propagation.
   bool cancelWindowShown = false;
   bool cancelled = false;  // the last propagation was cancelled
+  // While a case is entered again its finding list stays as it was saved: the family pass of a
+  // question answered no marks no entries Removed (those it removed are not replayed, and
+  // answers given after it must stay).
+  bool replaying = false;
   DemographicList ageCallers;
   DemographicList sexCallers;
 };

@@ -86,10 +86,17 @@ int findEntry(KbContext& s, std::int16_t codeIndex) {
 }
 
 bool markRemoved(KbContext& s, std::int16_t codeIndex) {
-  const int i = findEntry(s, codeIndex);
-  if (i < 0) return false;
-  caseFindings(s).setClassAt(i, AnswerClass::Removed);
-  return true;
+  // Every entry still in force: an entry removed earlier stays in the list until the next
+  // rebuild, and a later answer to the same code follows it.
+  FindingList& l = caseFindings(s);
+  if (!l.usable()) return false;
+  bool marked = false;
+  for (int i = 0; i < l.count; ++i) {
+    if (l.codeIndexAt(i) != codeIndex || l.classAt(i) == AnswerClass::Removed) continue;
+    l.setClassAt(i, AnswerClass::Removed);
+    marked = true;
+  }
+  return marked;
 }
 
 int markRemovedByCode(KbContext& s, const std::uint8_t* code) {

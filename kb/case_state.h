@@ -103,7 +103,7 @@ AnswerClass answerClassForValue(float value, bool numeric);
 
 // Position of the entry with that code index, or -1.
 int findEntry(KbContext& s, std::int16_t codeIndex);
-// Marks the entry with that code Removed; true when there was one.
+// Marks every entry of that code Removed that was not yet; true when there was one.
 bool markRemoved(KbContext& s, std::int16_t codeIndex);
 // Marks every entry whose code equals the 6 bytes Removed; returns how many.
 int markRemovedByCode(KbContext& s, const std::uint8_t* code);

@@ -464,7 +464,8 @@ TEST(BooleanFrame, UserAssertionsAgainstTheLogic) {
       EXPECT_EQ(list.classAt(0), AnswerClass::Removed) << k.what;
     } else {
       EXPECT_TRUE(e.fs.ui.messages.empty()) << k.what;
-      EXPECT_NE(list.classAt(0), AnswerClass::Removed) << k.what;
+      // A confirmed answer is taken over by the evidence and leaves the case; a kept one stays.
+      EXPECT_EQ(list.classAt(0) == AnswerClass::Removed, k.settingAfter == 0) << k.what;
     }
   }
 }
@@ -537,7 +538,7 @@ TEST(ValueFrame, UserAssertions) {
       EXPECT_EQ(caseFindings(e.fs.s).classAt(0), AnswerClass::Removed) << k.what;
     } else {
       EXPECT_TRUE(e.fs.ui.messages.empty()) << k.what;
-      EXPECT_NE(caseFindings(e.fs.s).classAt(0), AnswerClass::Removed) << k.what;
+      EXPECT_EQ(caseFindings(e.fs.s).classAt(0) == AnswerClass::Removed, k.settingAfter == 0) << k.what;
     }
   }
 }

@@ -139,8 +139,10 @@ TEST_F(Propagation, AQuestionAnsweredNoSettlesItsDetails) {
   ASSERT_GT(c.posterior("{1.1"), 0.01f);
 
   ASSERT_TRUE(c.no("1.5"));
-  for (const char* detail : {"1.5.1", "1.5.2", "1.5.5"})
+  for (const char* detail : {"1.5.1", "1.5.2"})
     EXPECT_EQ(c.list().classAt(findEntry(c.s, c.code(detail))), AnswerClass::Removed) << detail;
+  // The measured value the no turns unknown stays in the case as unknown.
+  EXPECT_EQ(c.list().classAt(findEntry(c.s, c.code("1.5.5"))), AnswerClass::Unknown);
   EXPECT_EQ(c.list().classAt(findEntry(c.s, c.code("1.5"))), AnswerClass::No);
   for (const char* detail : {"1.5.1", "1.5.1.1", "1.5.2"}) EXPECT_EQ(c.status(detail), status::no) << detail;
   EXPECT_LT(c.posterior("{1.1"), 0.01f) << "the exertional finding now counts as absent";

@@ -3,7 +3,8 @@
 // had determined; a question answered no gives its numeric details the midpoint of their
 // normal range, in a live case as in a reopened one; a nested frame that falls back hands that
 // on however small its last change; a frame answer that is retracted gives the frame back to
-// its items.
+// its items; a detail retracted releases the parent its presence marked; an entry answered again
+// is the one a retraction takes out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,7 @@ using test::Relation;
 //   {1.3 ectopic pregnancy (0.02): beta-hCG > 25, hCG positive
 //   {1.4 pulmonary embolism (0.05): {2.1 (nested bayes 0.1: immobilization, long flight)
 //   {1.5 hyperkalaemia (0.05): potassium > 5.0
+//   {1.6 angina at rest (0.05): chest pain at rest (which a pressure-like pain marks present)
 // The capillary glucose determines the random glucose (type 3); a hysterectomy rules out a
 // positive hCG (type 2); the pregnancy test cannot apply to a male.
 KbFixture labKb() {
@@ -40,6 +42,9 @@ KbFixture labKb() {
       .finding("1.20.2", "prior hysterectomy")
       .finding("1.20.3", "recent immobilization")
       .finding("1.20.4", "long flight")
+      .finding("1.30", "chest pain")
+      .finding("1.30.1", "chest pain at rest")
+      .finding("1.30.1.1", "pressure-like")
       .finding("7.2", "blood glucose")
       .numeric("7.2.1", "plasma glucose, random, mg/dL === (70-140)")
       .numeric("7.2.3", "capillary glucose, mg/dL === (70-140)")
@@ -57,6 +62,7 @@ KbFixture labKb() {
   f.bayes("{1.4", "pulmonary embolism", 0.05f, {item("{2.1", 0.9f, 0.05f)});
   f.bayes("{2.1", "risk of thrombosis", 0.1f, {item("1.20.3", 0.3f, 0.25f), item("1.20.4", 0.26f, 0.25f)});
   f.bayes("{1.5", "hyperkalaemia", 0.05f, {item("7.5.1", 0.9f, 0.1f).above(5.0f)});
+  f.bayes("{1.6", "angina at rest", 0.05f, {item("1.30.1", 0.9f, 0.2f)});
   return f;
 }
 
@@ -72,7 +78,8 @@ struct Retraction : ::testing::Test {
   float prior(const char* f) { return c.kb.framePrior(c.frame(f)); }
   // The frame is at its prior with closeness 0.
   void expectAtPrior(const char* f) {
-    EXPECT_NEAR(c.posterior(f), prior(f), 1e-6f) << f;
+    const float p = c.posterior(f);  // 0 until the frame is first evaluated
+    EXPECT_NEAR(p == 0.0f ? prior(f) : p, prior(f), 1e-6f) << f;
     EXPECT_NEAR(c.ctt(f), 0.0f, 1e-5f) << f;
     EXPECT_NEAR(c.ctf(f), 0.0f, 1e-5f) << f;
   }
@@ -219,6 +226,33 @@ TEST_F(Retraction, ARetractedFrameAnswerGivesTheFrameBackToItsItems) {
   EXPECT_EQ(c.kb.frameUserSetting(c.frame("{2.1")), 0);
   expectAtPrior("{2.1");
   expectAtPrior("{1.4");
+}
+
+TEST_F(Retraction, ARetractedDetailReleasesTheParentItMarkedPresent) {
+  ASSERT_TRUE(c.yes("1.30.1.1"));
+  ASSERT_EQ(c.status("1.30.1"), status::yes);
+  ASSERT_GT(c.posterior("{1.6"), 0.05f);
+  retract("1.30.1.1");
+  EXPECT_EQ(c.status("1.30.1"), status::notSet);
+  expectAtPrior("{1.6");
+  // The parent's own yes holds it.
+  ASSERT_TRUE(c.yes("1.30.1"));
+  ASSERT_TRUE(c.yes("1.30.1.1"));
+  retract("1.30.1.1");
+  EXPECT_EQ(c.status("1.30.1"), status::yes);
+}
+
+TEST_F(Retraction, AFindingAnsweredAgainIsRetractedAgain) {
+  // The first entry stays in the list, Removed, until the next rebuild; the second is the one
+  // in force and is the one to leave.
+  ASSERT_TRUE(c.value("7.5.1", 6.0f));
+  retract("7.5.1");
+  ASSERT_TRUE(c.value("7.5.1", 6.5f));
+  retract("7.5.1");
+  rebuildFindingList(c.s);
+  EXPECT_EQ(findEntry(c.s, c.code("7.5.1")), -1);
+  EXPECT_EQ(c.status("7.5.1"), status::notSet);
+  expectAtPrior("{1.5");
 }
 
 }  // namespace
