@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lexicon/selection.h"
 #include "sim/best_info_ranking.h"
 
 namespace zorad {
@@ -46,7 +47,7 @@ constexpr const char* kHypothesisEntryCaption = "Hypothesis-based Data Entry";
 constexpr const char* kDroppedCaption = "Warning";
 constexpr const char* kDroppedQuestion =
     "The hypothesis you are pursuing has dropped from the differential.  Do you want to pursue it anyway?";
-constexpr const char* kDocumentFrameQuestion = "Do you wish to document this frame?";
+// kDocumentFrameQuestion: lexicon/selection.h
 constexpr const char* kCollectionComplete = "Data collection is complete for <";
 
 // One hypothesis of a pass with its ranking; itemScores already weighted.
