@@ -428,7 +428,9 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
   const bool whatIfAnswer = !gIsFrame && input1 != 1.0f;  // in what-if: the answer is no
   switch (kind) {
     case ItemKind::threshold:
-      if (st == status::unknown || (st == 0 && s.evaluation.revisionMode))
+      // Not set is no measurement in any mode: a value left behind (a value frame gone back to
+      // undetermined keeps its last value) must not be tested.
+      if (st == status::unknown || st == status::notSet)
         newState = 0;
       else if (whatIf)
         newState = whatIfAnswer ? 2 : 1;
@@ -436,7 +438,7 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
         newState = testCondition(kb, g);
       break;
     case ItemKind::binned:
-      if (st != status::unknown) {
+      if (st != status::unknown && st != status::notSet) {
         bin = selectBin(kb, g, whatIf);
         newState = bin.state;
       }

@@ -186,7 +186,8 @@ bool setStatusFromValue(InferenceContext& s, std::int16_t o, float value) {
   if (value == 0.0f) {
     kb.setCodeStatus(o, status::notSet);
     if (revision) return old == status::unknown;
-    return old == status::notSet || old >= 6;
+    // A hidden simulated answer applied nothing; a determined one (31 and above) did.
+    return old == status::notSet || (old >= 6 && old < 30);
   }
   return false;
 }
@@ -433,25 +434,28 @@ std::uint8_t determination(const KnowledgeBase& kb, std::int32_t r, float value,
   }
 }
 
-// The answer a key now holds, as a queue value (0 when it has none).
+// The answer a key now holds and passes on, as a queue value (0 when it has none): a key that
+// was itself determined passes nothing on.
 float currentAnswer(const KnowledgeBase& kb, std::int16_t key) {
   const std::uint8_t st = kb.codeStatus(key);
-  if (isNumeric(kb, key)) return st == status::value || st == status::determinedValue ? kb.codeValue(key) : 0.0f;
-  const std::uint8_t r = status::reduced(st);
-  return r == status::yes ? codevalue::yes : r == status::no ? codevalue::no : 0.0f;
+  if (isNumeric(kb, key)) return st == status::value ? kb.codeValue(key) : 0.0f;
+  return st == status::yes ? codevalue::yes : st == status::no ? codevalue::no : 0.0f;
 }
 
 // Another key's answer determines the code as well (the sex exclusions are no determinations);
 // keys in the list left out are not counted.
 bool determinedByAnother(const KnowledgeBase& kb, std::int16_t code, std::int16_t key,
-                         const CodeList* leftOut = nullptr) {
+                         const CodeList* leftOut = nullptr, float* keyValue = nullptr) {
   for (std::int32_t r = 0; r < kb.relationKeyCount; ++r) {
     const std::int16_t k = kb.relationKey(r);
     if (k == key || k < 0 || k >= kb.codeCount || k == kb.maleCode || k == kb.femaleCode || k == kb.sexCode) continue;
     if (leftOut && leftOut->contains(k)) continue;
     bool lists = false;
     for (int j = 0; j < kb.relationCount(r) && !lists; ++j) lists = kb.relatedCode(kb.relationFirst(r) + j) == code;
-    if (lists && determination(kb, r, currentAnswer(kb, k), isNumeric(kb, k)) != 0) return true;
+    if (lists && determination(kb, r, currentAnswer(kb, k), isNumeric(kb, k)) != 0) {
+      if (keyValue) *keyValue = currentAnswer(kb, k);
+      return true;
+    }
   }
   return false;
 }
@@ -603,8 +607,12 @@ bool propagateFindings(InferenceContext& s) {
         const std::int16_t m = family.codes[k];
         if (m == code || !isNumeric(kb, m)) continue;
         hasOwnValue[k] = true;
-        if (kb.codeStatus(m) == status::determinedValue && determinedByAnother(kb, m, -1, &family)) {
-          ownValue[k] = kb.codeValue(m);  // a key's value says more than a test not done
+        float keyValue = 0;
+        if (kb.codeStatus(m) != status::value && determinedByAnother(kb, m, -1, &family, &keyValue) &&
+            isNumeric(kb, m) && keyValue > 0.0f) {
+          // A key's value says more than a test not done (whether the key came first or not).
+          ownValue[k] = keyValue;
+          kb.setCodeStatus(m, status::determinedValue);
           settledByNo[k] = true;
         } else if (kb.codeStatus(m) == status::value) {
           ownValue[k] = codevalue::unknown;
@@ -728,20 +736,25 @@ void assertFrameAnswer(InferenceContext& s, std::int16_t codeIndex, float value)
   if (f < 0) return;
   const bool yesNoValue = kb.frameKind(f) == framekind::value && isYesNoValueFrame(kb, f);
   // An answer the frame's own evidence already gives (beyond 0.99) asserts nothing: the
-  // evaluation would clear it at once, and an answer and its evidence then give the same frame
-  // in either order.
+  // evidence has taken it over, and the answer leaves the case as one the evidence confirms
+  // later does. An answer and its evidence then give the same frame in either order.
   const std::uint8_t setting = kb.frameUserSetting(f);
+  auto takenOver = [&] {
+    if (!s.propagation.replaying) markRemoved(s, codeIndex);
+  };
   if (value == codevalue::yes) {
     const bool confirmed = setting != 1 && kb.closenessToTrue(f) > 0.99f;
     kb.setFrameUserSetting(f, confirmed ? 0 : 1);
     kb.setCodeStatus(codeIndex, status::yes);
     if (!confirmed) kb.setClosenessToTrue(f, 0.999f);
+    else takenOver();
     if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::yes);
   } else if (value == codevalue::no) {
     const bool confirmed = setting != 2 && kb.closenessToFalse(f) > 0.99f;
     kb.setFrameUserSetting(f, confirmed ? 0 : 2);
     kb.setCodeStatus(codeIndex, status::no);
     if (!confirmed) kb.setClosenessToFalse(f, 0.999f);
+    else takenOver();
     if (yesNoValue) kb.setCodeValue(codeIndex, codevalue::no);
   } else {
     kb.setCodeStatus(codeIndex, status::unknown);

@@ -234,6 +234,22 @@ void evaluateDemographicsAs(Session& to, const Session& from) {
   };
   copy(to.propagation.ageCallers, from.propagation.ageCallers);
   copy(to.propagation.sexCallers, from.propagation.sexCallers);
+  // A logic frame reads the age and sex whenever it is evaluated: one the case evaluated holds
+  // them, however its other items ended.
+  auto logicFrames = [&](const DemographicList& list) {
+    for (int i = 0; i < list.total; ++i) {
+      const std::int16_t f = to.kb.findFrame(list.entries[i].ref);
+      if (f < 0 || to.kb.frameKind(f) == framekind::bayesian) continue;
+      const std::int16_t ci = static_cast<std::int16_t>(to.kb.frameCodeIndex(f));
+      if (from.kb.codeStatus(ci) == 0 || to.kb.codeStatus(ci) != 0) continue;
+      float result = 0, c1 = 0, c2 = 0;
+      evaluateFrameForItem(to, list.entries[i].ref, result, false, c1, c2);
+      queueFrameCallers(to, list.entries[i].ref);
+      propagateFindings(to);
+    }
+  };
+  logicFrames(to.propagation.ageCallers);
+  logicFrames(to.propagation.sexCallers);
 }
 
 // Frames whose demographic items were evaluated in one session and not in the other: the age and
@@ -252,6 +268,18 @@ std::vector<bool> demographicsDiffer(const Session& a, const Session& b) {
   mark(b.propagation.ageCallers, a.propagation.ageCallers);
   mark(a.propagation.sexCallers, b.propagation.sexCallers);
   mark(b.propagation.sexCallers, a.propagation.sexCallers);
+  return out;
+}
+
+// The items of a frame with their statuses in both sessions, to follow a failure.
+std::string itemsOf(const KnowledgeBase& x, const KnowledgeBase& y, std::int16_t f) {
+  std::string out;
+  const std::int32_t first = x.frameFirstSlot(f);
+  for (int k = 0; k < x.frameItemCount(f) && k < 10; ++k) {
+    const std::int16_t c = x.itemCodeIndex(first + k);
+    out += " " + std::to_string(c) + ":" + std::to_string(x.codeStatus(c)) + "/" + std::to_string(y.codeStatus(c)) +
+           " state " + std::to_string(x.itemState(first + k));
+  }
   return out;
 }
 
@@ -277,7 +305,8 @@ void expectSameTables(const Session& a, const Session& b, float tolerance, const
       ++faults;
       ADD_FAILURE() << what << ": frame " << f << " (code " << ci << ") closeness " << x.closenessToTrue(f) << "/"
                     << x.closenessToFalse(f) << " value " << value(x) << ", expected "
-                    << y.closenessToTrue(f) << "/" << y.closenessToFalse(f) << " value " << value(y);
+                    << y.closenessToTrue(f) << "/" << y.closenessToFalse(f) << " value " << value(y)
+                    << "; items" << itemsOf(x, y, f);
     }
   }
   for (std::int16_t c = 0; c < x.codeCount && faults < 12; ++c) {
