@@ -365,9 +365,19 @@ struct Interpreter {
     if (!groupAppend(falseStack)) return logicerror::stack;
     prevOr = true;
     prevAnd = false;
-    if (trueStack.n >= 1 && trueStack.top().degree > 0.98f && falseStack.n >= 3) {
-      falseStack.e[falseStack.n - 2].degree = 0.0f;
-      falseStack.e[falseStack.n - 3].degree = 0.0f;
+    // The or holds (its true degree exceeds 0.98): the false degrees of the or-group just formed
+    // go to 0. These are the elements under its marker, or the one entry a range of one item
+    // merged into; the second and third entries from the top are that group only when it has
+    // two elements, and may otherwise be another group's entries or the marker of an or-group
+    // still open below (which then reads as a group of 0 elements).
+    if (trueStack.n >= 1 && trueStack.top().degree > 0.98f && falseStack.n >= 1) {
+      if (falseStack.topIs(kAndMarker)) {
+        const int count = markerCount(falseStack);
+        if (count < 0) return logicerror::stack;
+        for (int i = 0; i < count; ++i) falseStack.e[falseStack.n - 2 - i].degree = 0.0f;
+      } else {
+        falseStack.top().degree = 0.0f;
+      }
     }
     return logicerror::none;
   }
