@@ -14,6 +14,10 @@
 namespace zorad {
 
 namespace {
+constexpr std::size_t kStatusWidth = 7;  // the status column of a Disease->Findings row
+}  // namespace
+
+namespace {
 
 using Ref = std::array<std::uint8_t, 4>;
 
@@ -265,7 +269,12 @@ std::vector<WhyRow> explainDiseaseRows(CaseContext& s, std::int16_t frameCodeInd
           row.status = "<.01%  ";
         }
       }
-      if (!twoPart) row.text = row.status;
+      // The status is a column of 7 characters: a value frame's value ("5.00", "30.0") and its
+      // "<.01% " are shorter and would run into the name.
+      if (!twoPart) {
+        if (row.status.size() < kStatusWidth) row.status.resize(kStatusWidth, ' ');
+        row.text = row.status;
+      }
       row.text += findingName(s, c);
     }
     items.push_back(row);

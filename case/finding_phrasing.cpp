@@ -152,6 +152,8 @@ std::string valueText(CaseContext& s, std::int16_t code, float value) {
   return formatTrimmed(value, decimals < 0 ? 0 : decimals);
 }
 
+constexpr const char* kUnknownMarker = "[U]";
+
 std::string indent(int characters) { return std::string(static_cast<std::size_t>(std::max(characters, 0)), ' '); }
 
 }  // namespace
@@ -331,6 +333,9 @@ PatientDataLine lineText(CaseContext& s, const DisplayLine& line, PatientView vi
   }
   FindingEntry e = list.at(line.findingIndex);
   int step = 6;
+  // The unknown marker goes before the text once its brackets are gone: those of the text are
+  // a heading's, the marker's are its own.
+  std::string marker;
   if (kb.isFrameCode(code)) {
     const std::int16_t f = kb.frameOfCode(code);
     const bool valueFrame = f >= 0 && kb.frameKind(f) == framekind::value;
@@ -340,14 +345,17 @@ PatientDataLine lineText(CaseContext& s, const DisplayLine& line, PatientView vi
         out.emphasis = true;
         step = 5;
       } else {
-        text = (e.cls() == AnswerClass::No ? "no " : "[U]") + text;
+        if (e.cls() == AnswerClass::No)
+          text = "no " + text;
+        else
+          marker = kUnknownMarker;
       }
     } else if (kb.codeStatus(code) == status::value) {
       text = formatTrimmed(kb.codeValue(code), 2) + "  " + text;
       out.emphasis = true;
       step = 5;
     } else {
-      text = "[U]" + text;
+      marker = kUnknownMarker;
     }
   } else if (kb.valueKind(code) == 1) {
     std::string value = valueText(s, code, e.value);
@@ -377,13 +385,13 @@ PatientDataLine lineText(CaseContext& s, const DisplayLine& line, PatientView vi
           out.emphasis = true;
           step = 5;
         } else {
-          text = "[U]" + text;
+          marker = kUnknownMarker;
         }
         break;
-      default: text = "[U]" + text; break;
+      default: marker = kUnknownMarker; break;
     }
   }
-  out.text = indent(step * depth) + removeBracketChars(text);
+  out.text = indent(step * depth) + marker + removeBracketChars(text);
   return out;
 }
 

@@ -151,5 +151,27 @@ TEST_F(Explanations, DiseaseToFindingsRowsInTheirGroups) {
   }
 }
 
+// A value frame's status fills the 7-character column before its name.
+TEST(ExplainDisease, AValueFrameStatusKeepsItsColumn) {
+  KbFixture f;
+  f.numeric("3.1.1", "serum sodium").numeric("3.1.2", "serum chloride");
+  f.value("{2.5", "anion gap, mEq/L",
+          Pcode().item(1).u8(0).op(13).then().item(1).item(2).raw({4}).endExpression(3).finishValue(),
+          {item("3.1.1"), item("3.1.2")});
+  f.bayes("{1.1", "acidosis", 0.02f, {item("{2.5", 0.9f, 0.2f).above(12.0f)});
+  ConsultSession c;
+  c.build(f);
+  const std::int16_t gap = c.code("{2.5");
+  c.kb.setCodeStatus(gap, status::value);
+  for (const auto& [value, text] : {std::pair{30.0f, "30.0   anion gap, mEq/L"}, std::pair{5.0f, "5.00   anion gap, mEq/L"},
+                                    std::pair{0.005f, "<.01%  anion gap, mEq/L"}}) {
+    c.kb.setCodeValue(gap, value);
+    const std::vector<WhyRow> rows = explainDiseaseRows(c.s, c.code("{1.1"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, text);
+    EXPECT_EQ(rows[0].status.size(), 7u);
+  }
+}
+
 }  // namespace
 }  // namespace zorad

@@ -3,6 +3,7 @@
 // charge and the patient-information rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,20 @@ TEST_F(PatientData, TheRemainingFindingsViewKeepsWhatIsLeftToExplain) {
   std::vector<std::string> lines;
   for (const auto& l : patientDataLines(c.s, PatientView::remainingFindings)) lines.push_back(l.text);
   EXPECT_EQ(lines, (std::vector<std::string>{"chest pain", "     on exertion", "general", "     fever"}));
+}
+
+// The unknown marker keeps its brackets, whatever brackets the text had: a finding, a neutral
+// entry, a frame answered unknown.
+TEST_F(PatientData, TheUnknownMarkerKeepsItsBrackets) {
+  ASSERT_TRUE(c.enter("2.1.2", codevalue::unknown, AnswerClass::Unknown));
+  FindingEntry neutral;
+  neutral.codeIndex = c.code("1.6.2");
+  neutral.setClass(AnswerClass::Neutral);
+  ASSERT_TRUE(c.list().append(neutral));
+  ASSERT_TRUE(c.enter("{1.1", codevalue::unknown, AnswerClass::Unknown));
+  const std::vector<std::string> lines = shown();
+  for (const char* want : {"      [U]fever", "      [U]tender", "      [U]myocardial infarction"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << " in\n" << ::testing::PrintToString(lines);
 }
 
 TEST(PatientInfo, RowsOfAConsultation) {
