@@ -1,0 +1,148 @@
+// A simulation saved and reopened goes on where it stopped with the same scores; a damaged file
+// is refused and leaves the open case as it was.
+#include "sim/simulation_files.h"
+
+#include <gtest/gtest.h>
+
+#include "case/differential.h"
+#include "case/simulation_file.h"
+#include "sim/case_generation.h"
+#include "sim/simulation_flow.h"
+#include "sim/tests/sim_test_support.h"
+#include "sim/working_hypotheses.h"
+
+namespace zorad::test {
+namespace {
+
+std::int16_t diseaseNamed(Session& s, const std::string& name) {
+  for (std::int16_t f = 0; f < s.kb.frameCount; ++f)
+    if (frameName(s, f) == name) return f;
+  return -1;
+}
+
+std::vector<std::int16_t> itemsOf(const Session& s, std::int16_t frame) {
+  std::vector<std::int16_t> out;
+  const std::int32_t first = s.kb.frameFirstSlot(frame);
+  for (int i = 0; i < s.kb.frameItemCount(frame); ++i) out.push_back(s.kb.itemCodeIndex(first + i));
+  return out;
+}
+
+std::vector<std::uint8_t> statuses(const Session& s) {
+  std::vector<std::uint8_t> t;
+  for (std::int16_t c = 0; c < s.kb.codeCount; ++c) t.push_back(s.kb.codeStatus(c));
+  return t;
+}
+
+// A simulation of pneumonia with scoring begun, a hypothesis and two scored batches.
+struct Worked : SampleSession {
+  std::int16_t disease = -1;
+  std::vector<std::int16_t> items;
+  bool work() {
+    disease = diseaseNamed(s, "community-acquired pneumonia");
+    s.random.reseed(21);
+    if (!startSimulation(s, generationmode::chosen, disease)) return false;
+    items = itemsOf(s, disease);
+    while (!s.simulation.scoringActive && !items.empty()) {
+      requestData(s, -1, {items.back()});
+      items.pop_back();
+    }
+    if (!s.simulation.scoringActive) return false;
+    addHypothesis(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(disease)));
+    requestData(s, 0, {items[0]});
+    requestData(s, 0, {items[1], items[2]});
+    return true;
+  }
+};
+
+TEST(SimulationFiles, AReopenedSimulationGoesOnWithTheSameScores) {
+  Worked a;
+  ASSERT_TRUE(a.loaded);
+  ASSERT_TRUE(a.work());
+  const auto file = a.dir.path() / "case1.SIM";
+  ASSERT_TRUE(saveSimulation(a.s, file));
+
+  SampleSession b;
+  ASSERT_TRUE(b.loaded);
+  ASSERT_EQ(openSimulationFile(b.s, file), 1);
+  const SimulationState& x = a.s.simulation;
+  const SimulationState& y = b.s.simulation;
+  // Everything but the closeness, which the next step computes again.
+  auto saved = [](const ScoreBlock& b) {
+    std::vector<std::uint8_t> v(b.bytes.begin(), b.bytes.begin() + 50);
+    v.insert(v.end(), b.bytes.begin() + 54, b.bytes.end());
+    return v;
+  };
+  EXPECT_EQ(saved(x.scoreBlock), saved(y.scoreBlock));
+  EXPECT_EQ(x.simulatedDisease, y.simulatedDisease);
+  EXPECT_TRUE(y.scoringActive);
+  EXPECT_EQ(y.bestHypothesis().key, x.bestHypothesis().key);
+  EXPECT_EQ(b.s.caseRecord.sex, a.s.caseRecord.sex);
+  EXPECT_EQ(b.s.caseRecord.age, a.s.caseRecord.age);
+  EXPECT_FLOAT_EQ(b.s.kb.closenessToTrue(a.disease), a.s.kb.closenessToTrue(a.disease));
+
+  // The same next batch scores the same in both.
+  a.s.random.reseed(5);
+  b.s.random.reseed(5);
+  a.s.simulation.savedSinceLastBatch = b.s.simulation.savedSinceLastBatch = true;
+  const BatchReport ra = requestData(a.s, 0, {a.items[3]});
+  const BatchReport rb = requestData(b.s, 0, {a.items[3]});
+  ASSERT_EQ(ra.entries.size(), rb.entries.size());
+  for (std::size_t i = 0; i < ra.entries.size(); ++i) {
+    EXPECT_EQ(ra.entries[i].entry.codeIndex, rb.entries[i].entry.codeIndex);
+    EXPECT_EQ(ra.entries[i].entry.scoreValue, rb.entries[i].entry.scoreValue);
+  }
+  EXPECT_EQ(a.s.simulation.scoreBlock.bytes, b.s.simulation.scoreBlock.bytes);
+
+  // Saving the reopened one again gives the same log.
+  const auto again = b.dir.path() / "case2.SIM";
+  ASSERT_TRUE(saveSimulation(b.s, again));
+  SimulationStream first, second;
+  ASSERT_TRUE(readSimulationStream(b.s, file, first));
+  ASSERT_TRUE(readSimulationStream(b.s, again, second));
+  std::size_t logged = 0;
+  while (logged < first.records.size() && first.records[logged].type() != simrecord::summary) ++logged;
+  ASSERT_GE(second.records.size(), logged);
+  for (std::size_t i = 0; i < logged; ++i) EXPECT_EQ(first.records[i], second.records[i]) << "record " << i;
+}
+
+TEST(SimulationFiles, ADamagedFileIsRefusedAndTheOpenCaseStays) {
+  Worked a;
+  ASSERT_TRUE(a.loaded);
+  ASSERT_TRUE(a.work());
+  const auto good = a.dir.path() / "good.SIM";
+  ASSERT_TRUE(saveSimulation(a.s, good));
+  Bytes bytes = readBytes(good);
+  ASSERT_GT(bytes.size(), 64u);
+
+  const std::vector<std::uint8_t> before = statuses(a.s);
+  const int listed = caseFindings(a.s).count;
+  struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> apply;
+  } damages[] = {
+      {"first record not a case start", [](Bytes& b) { b[0] = simrecord::request; }},
+      {"a hidden state out of range",
+       [](Bytes& b) {
+         for (std::size_t r = 0; r + 32 <= b.size(); r += 32)
+           if (b[r] == simrecord::hiddenPatient) {
+             b[r + 10] = 77;
+             break;
+           }
+       }},
+      {"cut inside the first record", [](Bytes& b) { b.resize(20); }},
+  };
+  for (const Damage& d : damages) {
+    Bytes damaged = bytes;
+    d.apply(damaged);
+    const auto path = a.dir.path() / "bad.SIM";
+    writeBytes(path, damaged);
+    a.ui.clear();
+    EXPECT_EQ(openSimulationFile(a.s, path), 0) << d.what;
+    EXPECT_FALSE(a.ui.messages.empty()) << d.what;
+    EXPECT_EQ(statuses(a.s), before) << d.what;
+    EXPECT_EQ(caseFindings(a.s).count, listed) << d.what;
+  }
+}
+
+}  // namespace
+}  // namespace zorad::test
