@@ -6,6 +6,11 @@
 #   scripts/zorad.sh sanitize   the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/zorad.sh bench      build, then run the benchmarks
 #   scripts/zorad.sh shots      build, then a picture of every window and dialog in build/shots/
+#   scripts/zorad.sh fuzz [SECONDS]
+#                               build the libFuzzer harnesses (clang, build-fuzz/), replay the
+#                               reproducers of fuzz/regressions/, then run each harness for
+#                               SECONDS (default 60) on its corpus in build-fuzz/corpus/; what a
+#                               run finds is written to build-fuzz/findings/. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,8 +70,36 @@ case "${1:-}" in
     QT_QPA_PLATFORM=offscreen build/bin/zorad-shots build/shots
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bin/zorad-shots build/shots @2x
     ;;
+  fuzz)
+    packages+=(clang-14 libclang-rt-14-dev)
+    install_missing
+    build fuzz
+    seconds=${2:-60}
+    bash fuzz/seed_corpora.sh build-fuzz build-fuzz/corpus
+    mkdir -p build-fuzz/findings
+    failed=()
+    for harness in kb_load case_file kb_compiler site_files installer; do
+      program=build-fuzz/fuzz/fuzz_$harness
+      # Known faults not mended yet still fail here; they are reported, and the run goes on.
+      for input in fuzz/regressions/"$harness"-*; do
+        [ -e "$input" ] || continue
+        if ! "$program" -timeout=10 "$input" >/dev/null 2>&1; then
+          echo "still failing: $input"
+        fi
+      done
+      echo "== $harness: $seconds s"
+      if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+          -artifact_prefix=build-fuzz/findings/"$harness"- build-fuzz/corpus/"$harness"; then
+        failed+=("$harness")
+      fi
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "faults found by: ${failed[*]} (inputs in build-fuzz/findings/)" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|bench|shots" >&2
+    echo "usage: $0 run|test|sanitize|bench|shots|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
