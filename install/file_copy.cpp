@@ -111,7 +111,8 @@ int copyFileInto(InstallContext& context, std::string_view source, std::string_v
   // The destination takes the name the file has on the disk: a DOS name matches it whatever its
   // case, and the host keeps the distribution's own spelling ("zorad-cli", not "ZORAD-CLI").
   std::string name = dosFileName(source);
-  if (auto host = context.drives().resolve(source); host && std::filesystem::exists(*host))
+  std::error_code ec;
+  if (auto host = context.drives().resolve(source); host && std::filesystem::exists(*host, ec))
     name = host->filename().string();
   return copyBufferedFile(context, source, std::string(directory) + "\\" + name, replace);
 }

@@ -80,8 +80,9 @@ bool registerGroup(InstallContext& context, std::string_view argument) {
     entry.program = planned->parent_path() / lowerCase(planned->filename().string());
   }
   entry.workingDir = drives.resolve(state.installDir).value_or(std::filesystem::path());
+  std::error_code ec;
   if (auto icon = drives.resolve(state.installDir + "\\ZORAD.XPM");
-      icon && std::filesystem::exists(*icon))
+      icon && std::filesystem::exists(*icon, ec))
     entry.icon = *icon;
   std::string stem = dosFileName(argument);
   if (auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
@@ -99,7 +100,6 @@ bool registerGroup(InstallContext& context, std::string_view argument) {
   // Windows' own file: on Linux there is usually none, and then there is nothing to register.
   bool registered = true;
   auto ini = drives.resolve(dosDirName(destination) + "\\PROGMAN.INI");
-  std::error_code ec;
   if (ini && std::filesystem::symlink_status(*ini, ec).type() != std::filesystem::file_type::not_found)
     registered = tweakGroupFile(*ini, destination) == 0;
   return desktopWritten && registered;

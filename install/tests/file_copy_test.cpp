@@ -88,6 +88,9 @@ TEST_F(CopyTest, FailuresSayWhy) {
   EXPECT_EQ(copyBufferedFile(context, "A:\\A.TXT", "C:\\..\\A.TXT", true), -1)
       << "a destination outside the drive cannot be created";
   EXPECT_FALSE(std::filesystem::exists(disks.root.path() / "A.TXT"));
+
+  std::filesystem::create_symlink("LOOP", disks.disk1 / "LOOP");  // a name that never resolves
+  EXPECT_EQ(copyFile(context, "A:\\LOOP", "C:\\WINDOWS"), 1) << "a plain failure, no exception";
 }
 
 // A copy goes to a name of its own beside the destination and takes the destination's name only
