@@ -8,11 +8,15 @@
 #endif
 #include <ncursesw/curses.h>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 
 #include "install/cp437.h"
+#include "install/interruption.h"
 
 namespace zorad::install {
 
@@ -53,6 +57,31 @@ void CursesTerminal::close(const Screen& lastScreen) {
   printScreen(lastScreen);
 }
 
+namespace {
+
+// A blocking key read that also notices a resize that came while the installer was not waiting
+// (ncurses misses a SIGWINCH that arrives between its check and its wait): every quarter of a
+// second the window's real size is compared with the screen's. ERR after a signal that stops the
+// installer, or when the terminal is gone.
+int waitForKey(wint_t* ch) {
+  for (;;) {
+    wtimeout(stdscr, 250);
+    const int status = get_wch(ch);
+    wtimeout(stdscr, -1);
+    if (status != ERR) return status;
+    if (interruption()) return ERR;
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return ERR;
+    if (size.ws_col != COLS || size.ws_row != LINES) {
+      resizeterm(size.ws_row, size.ws_col);
+      *ch = KEY_RESIZE;
+      return KEY_CODE_YES;
+    }
+  }
+}
+
+}  // namespace
+
 bool CursesTerminal::waitForRoom() {
   bool waited = false;
   while (!abandoned_ && (COLS < kScreenColumns || LINES < kScreenRows)) {
@@ -77,9 +106,8 @@ bool CursesTerminal::waitForRoom() {
       word += length + (end ? 1 : 0);
     }
     refresh();
-    nodelay(stdscr, FALSE);
     wint_t ch = 0;
-    const int status = get_wch(&ch);
+    const int status = waitForKey(&ch);
     if (status == ERR) return false;  // a signal, or the terminal is gone
     if (status == KEY_CODE_YES && ch == KEY_RESIZE) continue;
     if (translate(status, static_cast<unsigned int>(ch)) == key::kEscape) abandoned_ = true;
@@ -136,10 +164,9 @@ int CursesTerminal::readKey() {
     return k;
   }
   if (!open_ || abandoned_) return key::kEscape;
-  nodelay(stdscr, FALSE);
   for (;;) {
     wint_t ch = 0;
-    int status = get_wch(&ch);
+    int status = waitForKey(&ch);
     if (status == ERR) return key::kEscape;  // the terminal is gone
     if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
       clear();
