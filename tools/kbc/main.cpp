@@ -7,6 +7,7 @@
 #include "tools/kbc/kb_compiler.h"
 #include "tools/kbc/kb_dump.h"
 #include "tools/kbc/kb_install.h"
+#include "tools/kbc/kb_lint.h"
 #include "tools/kbc/kb_synth.h"
 #include "tools/kbc/source_parser.h"
 
@@ -17,14 +18,17 @@ using namespace zorad::kbc;
 int usage() {
   std::cerr << "usage: zorad-kbc build SOURCE HOME   compile SOURCE (a .kb file or a folder) into HOME\n"
                "       zorad-kbc check SOURCE        report every error of SOURCE, write nothing\n"
+               "       zorad-kbc lint SOURCE         the errors, then the quality warnings; 0 only when clean\n"
                "       zorad-kbc dump HOME           print the knowledge base of HOME as source\n"
                "       zorad-kbc synth HOME          write a synthetic knowledge base at the formats' limits\n";
   return 2;
 }
 
 // Parses and compiles; prints the errors and returns false when there are any.
-bool compileSource(const std::string& path, CompiledKb& kb) {
-  KbSource src;
+// The parsed source is kept in *kept when given.
+bool compileSource(const std::string& path, CompiledKb& kb, KbSource* kept = nullptr) {
+  KbSource own;
+  KbSource& src = kept ? *kept : own;
   Diagnostics diags;
   parseSourcePath(path, src, diags);
   if (diags.empty()) compileKnowledgeBase(src, kb, diags);
@@ -57,6 +61,16 @@ int main(int argc, char** argv) {
   if (command == "check" && argc == 3) {
     CompiledKb kb;
     return compileSource(argv[2], kb) ? 0 : 1;
+  }
+  if (command == "lint" && argc == 3) {
+    KbSource src;
+    CompiledKb kb;
+    if (!compileSource(argv[2], kb, &src)) return 1;
+    const std::vector<Diagnostic> warnings = lintKnowledgeBase(src);
+    for (const Diagnostic& w : warnings) std::cout << w.loc.file << ":" << w.loc.line << ": " << w.message << "\n";
+    if (warnings.empty()) return 0;
+    std::cout << warnings.size() << (warnings.size() == 1 ? " warning\n" : " warnings\n");
+    return 1;
   }
   if (command == "dump" && argc == 3) {
     std::string text, error;

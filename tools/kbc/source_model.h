@@ -82,6 +82,7 @@ struct ItemDef {
   bool binned = false;
   std::vector<BinDef> bins;
   int group = -1;  // index into the frame's groups
+  std::string note;  // why its fpr differs from the finding's other items (not compiled)
   SourceLoc loc;
 };
 
@@ -110,6 +111,7 @@ struct FrameDef {
   std::vector<LogicToken> logic;  // empty when none
   SourceLoc logicLoc;
   std::optional<std::vector<std::uint8_t>> rawPcode;
+  std::string comment;  // the comment lines just above the frame statement (its sources)
   SourceLoc loc;
 };
 

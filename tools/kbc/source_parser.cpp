@@ -241,6 +241,16 @@ public:
     }
     for (std::size_t n = 0; n < lines.size(); ++n) {
       loc_ = {file_, static_cast<int>(n + 1)};
+      // The comment lines just above a frame are kept with it: they name its sources.
+      const std::size_t first = lines[n].find_first_not_of(" \t\r");
+      if (first == std::string::npos) {
+        comment_.clear();
+        continue;
+      }
+      if (lines[n][first] == '#') {
+        comment_ += lines[n].substr(first) + "\n";
+        continue;
+      }
       std::vector<Token> toks;
       std::string err;
       if (!lexLine(lines[n], toks, err)) {
@@ -265,9 +275,11 @@ public:
         }
         loc_ = first;
         logicStatement(std::move(logic));
+        comment_.clear();
         continue;
       }
       statement(toks);
+      comment_.clear();
     }
     if (frame_ >= 0) {
       diags_.error(out_.frames[static_cast<std::size_t>(frame_)].loc, "the frame is not closed by end");
@@ -412,6 +424,7 @@ private:
     FrameDef f;
     f.code = ci;
     f.loc = loc_;
+    f.comment = comment_;
     out_.codes[static_cast<std::size_t>(ci)].frame = static_cast<int>(out_.frames.size());
     std::size_t i = 4;
     if (i >= t.size()) {
@@ -494,8 +507,11 @@ private:
         it.condition = c;
       } else if (a == "binned") {
         it.binned = true;
+      } else if (a == "note") {
+        if (i >= t.size() || t[i].kind != Token::string) return error("expected a quoted text after note");
+        it.note = t[i++].text;
       } else {
-        return error("unknown item attribute '" + a + "' (as, number, tpr, fpr, if, binned)");
+        return error("unknown item attribute '" + a + "' (as, number, tpr, fpr, if, binned, note)");
       }
     }
     f.items.push_back(std::move(it));
@@ -637,6 +653,7 @@ private:
   int frame_ = -1;
   int group_ = -1;
   bool broken_ = false;  // the open frame's head was malformed: its body is skipped
+  std::string comment_;   // comment lines since the last statement or blank line
 };
 
 }  // namespace
