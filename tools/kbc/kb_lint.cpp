@@ -1,6 +1,7 @@
 #include "tools/kbc/kb_lint.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,7 +20,7 @@ constexpr float kFprSpread = 3.0f;
 
 std::string number(float v) {
   std::ostringstream s;
-  s << v;
+  s << std::setprecision(3) << v;
   return s.str();
 }
 

@@ -1,0 +1,99 @@
+// The quality check: each flaw a reviewer would flag is warned of at its line, a clean source
+// gives no warning, and the shipped knowledge base passes clean.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tools/kbc/kb_lint.h"
+#include "tools/kbc/tests/kbc_test_support.h"
+
+namespace zorad::kbc {
+namespace {
+
+// Uses every finding of the base source, with a source in its comment: lines 15 to 21.
+const std::string kClean =
+    "# Influenza (Call et al., JAMA 2005).\n"
+    "frame {.1.1 flu \"influenza\" bayes prior 0.01\n"
+    "  item fever tpr 0.8 fpr 0.2\n"
+    "  item cough tpr 0.9 fpr 0.3\n"
+    "  item pregnancy tpr 0.1 fpr 0.1\n"
+    "  item potassium if > 5 tpr 0.2 fpr 0.1\n"
+    "end\n";
+
+std::vector<Diagnostic> lint(const std::string& extra) {
+  KbSource src;
+  Diagnostics diags;
+  parseSourceText(std::string(test::kBaseSource) + kClean + extra, "t.kb", src, diags);
+  CompiledKb kb;
+  EXPECT_TRUE(diags.empty() && compileKnowledgeBase(src, kb, diags)) << diags.text();
+  return lintKnowledgeBase(src);
+}
+
+std::string text(const std::vector<Diagnostic>& list) {
+  std::string t;
+  for (const Diagnostic& d : list) t += d.loc.file + ":" + std::to_string(d.loc.line) + ": " + d.message + "\n";
+  return t;
+}
+
+TEST(Lint, ACleanSourceGivesNoWarning) { EXPECT_EQ(text(lint("")), ""); }
+
+TEST(Lint, EachFlawIsWarnedOfAtItsLine) {
+  const std::string frameHead = "# Sepsis (Singer et al., JAMA 2016).\nframe {.1.2 sepsis \"sepsis\" bayes prior 0.01\n";
+  const struct {
+    const char* name;
+    std::string extra;
+    int line;
+    const char* fragment;
+  } cases[] = {
+      {"unused finding", "code 1.8 rash \"rash\"\n", 22, "no frame uses the finding 'rash'"},
+      {"no source", "frame {.1.2 sepsis \"sepsis\" bayes prior 0.01\n  item fever tpr 0.8 fpr 0.2\nend\n", 22,
+       "names no source"},
+      {"a source too far above", "# Singer et al., JAMA 2016.\n\nframe {.1.2 sepsis \"sepsis\" bayes prior 0.01\n"
+                                 "  item fever tpr 0.8 fpr 0.2\nend\n", 24, "names no source"},
+      {"ratio above 50", "code 1.8 rash \"rash\"\n" + frameHead + "  item rash tpr 0.9 fpr 0.01\nend\n", 25,
+       "'rash' present has a likelihood ratio of 90"},
+      {"absence below 0.02", frameHead + "  item fever tpr 0.995 fpr 0.2\nend\n", 24,
+       "'fever' absent has a likelihood ratio of 0.00625"},
+      {"a bin below 0.02", frameHead + "  item potassium binned\n    bin 0 tpr 0.001 fpr 0.5\n    bin 5 tpr 0.999 fpr 0.5\nend\n",
+       25, "the bin 0 of 'potassium' has a likelihood ratio of 0.002"},
+      {"fpr spread", frameHead + "  item cough tpr 0.5 fpr 0.05\nend\n", 18,
+       "the fpr of 'cough' is 0.3 here and 0.05 at t.kb:24"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Diagnostic> w = lint(c.extra);
+    ASSERT_EQ(w.size(), 1u) << c.name << "\n" << text(w);
+    EXPECT_EQ(w[0].loc.line, c.line) << c.name;
+    EXPECT_NE(w[0].message.find(c.fragment), std::string::npos) << c.name << ": " << w[0].message;
+  }
+}
+
+TEST(Lint, ANoteOrAnotherConditionExplainsADifferentFpr) {
+  const std::string head = "# Sepsis (Singer et al., JAMA 2016).\nframe {.1.2 sepsis \"sepsis\" bayes prior 0.01\n";
+  EXPECT_EQ(text(lint(head + "  item cough tpr 0.5 fpr 0.05 note \"in ventilated patients\"\nend\n")), "");
+  EXPECT_EQ(text(lint(head + "  item potassium if > 6 tpr 0.1 fpr 0.01\nend\n")), "") << "another threshold is another finding";
+}
+
+// A base rate is the fpr of the items that give none: an item that overrides it by more than a
+// factor of three is warned of, the inheriting ones never.
+TEST(Lint, TheBaseRateCountsAsTheItemsFpr) {
+  const std::string src = std::string("code 1.8 fatigue \"fatigue\" base 0.4\n") +
+                          "# Anemia (Sheth et al., J Gen Intern Med 1997).\n"
+                          "frame {.1.2 anemia \"anemia\" bayes prior 0.01\n  item fatigue tpr 0.8\nend\n"
+                          "# Hypothyroidism (Zulewski et al., J Clin Endocrinol Metab 1997).\n"
+                          "frame {.1.3 hypothyroid \"hypothyroidism\" bayes prior 0.01\n  item fatigue tpr 0.7 fpr 0.1\nend\n";
+  const std::vector<Diagnostic> w = lint(src);
+  ASSERT_EQ(w.size(), 1u) << text(w);
+  EXPECT_NE(w[0].message.find("the fpr of 'fatigue' is 0.4 here and 0.1"), std::string::npos) << w[0].message;
+}
+
+TEST(Lint, TheShippedKnowledgeBasePassesClean) {
+  KbSource src;
+  Diagnostics diags;
+  ASSERT_TRUE(parseSourcePath(std::filesystem::path(ZORAD_SOURCE_DIR) / "kbsource", src, diags)) << diags.text();
+  CompiledKb kb;
+  ASSERT_TRUE(compileKnowledgeBase(src, kb, diags)) << diags.text();
+  EXPECT_EQ(text(lintKnowledgeBase(src)), "");
+}
+
+}  // namespace
+}  // namespace zorad::kbc
