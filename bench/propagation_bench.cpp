@@ -1,6 +1,6 @@
 // Finding entry and propagation on the synthetic limit-size knowledge base (10,922 codes, 1,927
 // frames nested 16 levels deep): one finding entered into a case, and a 100-finding case
-// replayed in batches of five.
+// replayed in batches of five; the replay also on the shipped knowledge base of the build's home.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,9 +33,9 @@ const std::filesystem::path& synthHome() {
 // A loaded session with a new case begun.
 struct Consultation {
   test::FakeUi ui;
-  Session s{ui, synthHome()};
+  Session s;
   bool ok = false;
-  Consultation() {
+  explicit Consultation(const std::filesystem::path& home = synthHome()) : s(ui, home) {
     ok = startUp(s) && newCase();
   }
   bool newCase() {
@@ -84,10 +84,10 @@ void BM_EnterOneFinding(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterOneFinding)->Unit(benchmark::kMicrosecond);
 
-void BM_ReplayHundredFindings(benchmark::State& state) {
-  Consultation c;
+void replayHundredFindings(benchmark::State& state, const std::filesystem::path& home) {
+  Consultation c(home);
   if (!c.ok) {
-    state.SkipWithError("the synthetic knowledge base did not load");
+    state.SkipWithError("the knowledge base did not load");
     return;
   }
   const std::vector<std::int16_t> pool = c.usedFindings(100);
@@ -113,6 +113,12 @@ void BM_ReplayHundredFindings(benchmark::State& state) {
   }
   state.counters["findings"] = count;
 }
+void BM_ReplayHundredFindings(benchmark::State& state) { replayHundredFindings(state, synthHome()); }
 BENCHMARK(BM_ReplayHundredFindings)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayHundredFindingsShipped(benchmark::State& state) {
+  replayHundredFindings(state, ZORAD_BINARY_DIR "/home");
+}
+BENCHMARK(BM_ReplayHundredFindingsShipped)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The start-up load of the synthetic limit-size knowledge base (every table just under 64 KB),
-// read from the page cache: the floor is reading about 1 MB.
+// read from the page cache: the floor is reading about 1 MB; and of the shipped knowledge base of
+// internal medicine that the build compiles into its home.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,8 +25,7 @@ const std::filesystem::path& synthHome() {
   return dir.path();
 }
 
-void BM_StartUpLoadSynthetic(benchmark::State& state) {
-  const auto& home = synthHome();
+void startUpLoad(benchmark::State& state, const std::filesystem::path& home) {
   for (auto _ : state) {
     zorad::test::FakeUi ui;
     zorad::Session s(ui, home);
@@ -36,6 +36,10 @@ void BM_StartUpLoadSynthetic(benchmark::State& state) {
     benchmark::DoNotOptimize(s.kb.codeCount);
   }
 }
+void BM_StartUpLoadSynthetic(benchmark::State& state) { startUpLoad(state, synthHome()); }
 BENCHMARK(BM_StartUpLoadSynthetic)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUpLoadShipped(benchmark::State& state) { startUpLoad(state, ZORAD_BINARY_DIR "/home"); }
+BENCHMARK(BM_StartUpLoadShipped)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

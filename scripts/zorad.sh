@@ -45,7 +45,7 @@ case "${1:-}" in
       echo
       build/bin/zorad-cli info --home build/home
       echo
-      build/bin/zorad-cli consult --home build/sample-home tests/sample_kb/cases/chest_pain.txt
+      build/bin/zorad-cli consult --home build/home kbsource/cases/chest_pain_stemi.txt
     fi
     ;;
   test)

@@ -61,8 +61,12 @@ bool parsePath(const std::string& text, CodePath& out) {
 }
 
 std::string floatText(float v) {
-  char buf[64];
+  // Shortest form that reads back, without an exponent, which the source language has not got
+  // (a prior of 0.0001 prints as 1e-04).
+  char buf[128];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
+  if (std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)).find('e') != std::string_view::npos)
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 

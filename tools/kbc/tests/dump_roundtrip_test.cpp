@@ -102,6 +102,16 @@ TEST(DumpRoundTrip, BaseRateIsInheritedAndFoundAgain) {
   EXPECT_NE(dump.find("  item fever tpr 0.9 fpr 0.2\n"), std::string::npos) << "one item makes no base rate";
 }
 
+// The shipped knowledge base prints back with its base rates and compiles to the same bytes.
+TEST(DumpRoundTrip, ShippedKnowledgeBase) {
+  KbSource src;
+  Diagnostics diags;
+  ASSERT_TRUE(parseSourcePath(std::filesystem::path(ZORAD_SOURCE_DIR) / "kbsource", src, diags)) << diags.text();
+  const std::string dump = roundTrip(src);
+  EXPECT_EQ(dump.find("pcode"), std::string::npos);
+  EXPECT_NE(dump.find(" base 0.2\n"), std::string::npos);
+}
+
 TEST(DumpRoundTrip, SyntheticSetAtTheLimits) { roundTrip(synthesizeSource()); }
 
 TEST(Dump, ForeignSetWithUnreadableLogicIsPrintedAsBytes) {
