@@ -119,7 +119,7 @@ void expandRequests(SimContext& s, std::vector<FindingEntry>& batch, std::vector
       batch[i].codeIndex = q;
       if (expandQuestion(s, x, q)) {
         batch[i].answerClass = kDropped;
-        if (!inBatch(batch, c) && batch.size() < kMaxBatch) batch.push_back(requestEntry(c, x.group));
+        if (c != q && !inBatch(batch, c) && batch.size() < kMaxBatch) batch.push_back(requestEntry(c, x.group));
         ++x.group;
       }
       continue;

@@ -191,6 +191,19 @@ void endOfRequestStep(SimContext& s) {
   appendLogRecord(s, rec.encode());
 }
 
+void enterChiefComplaint(SimContext& s) {
+  const std::int16_t cc = s.kb.findCode(s.simulation.chiefComplaintCode.bytes, kCodeSize);
+  if (cc < 0) return;
+  FindingEntry e;
+  e.codeIndex = cc;
+  e.value = codevalue::yes;
+  e.setClass(AnswerClass::Yes);
+  caseFindings(s).append(e);
+  queueFinding(s, cc, codevalue::yes);
+  s.propagation.userAction = true;
+  propagateWithCursor(s);
+}
+
 int runSimulationIntro(SimContext& s, bool fromFile) {
   SimulationState& sim = s.simulation;
   CaseRecord& r = s.caseRecord;
@@ -219,17 +232,7 @@ int runSimulationIntro(SimContext& s, bool fromFile) {
   start.nameIndex = sim.nameIndex;
   appendLogRecord(s, start.encode());
 
-  const std::int16_t cc = s.kb.findCode(sim.chiefComplaintCode.bytes, kCodeSize);
-  if (cc >= 0) {
-    FindingEntry e;
-    e.codeIndex = cc;
-    e.value = codevalue::yes;
-    e.setClass(AnswerClass::Yes);
-    caseFindings(s).append(e);
-    queueFinding(s, cc, codevalue::yes);
-    s.propagation.userAction = true;
-    propagateWithCursor(s);
-  }
+  enterChiefComplaint(s);
   refreshDifferential(s);
   r.modified = true;
   sim.hypothesisCount = 0;

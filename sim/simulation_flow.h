@@ -34,6 +34,8 @@ int chooseSimulationMethod(SimContext& s);
 // Generates a case (mode of generationmode, the disease for the modes that fix one), applies the
 // sex exclusions and demographics, and runs the start dialogs.
 int startSimulation(SimContext& s, int mode, std::int16_t disease = -1);
+// The chief complaint as the case's first finding, entered yes and propagated.
+void enterChiefComplaint(SimContext& s);
 // The start dialogs; from a file only the dialogs and the menus. 1 to go on.
 int runSimulationIntro(SimContext& s, bool fromFile);
 

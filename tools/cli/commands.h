@@ -11,5 +11,6 @@ namespace zorad::cli {
 void addInfoCommand(CLI::App& app, CliContext& context);
 void addConsultCommands(CLI::App& app, CliContext& context);  // consult, explain-finding, explain-disease
 void addCaseFileCommands(CLI::App& app, CliContext& context);  // save, open, export
+void addSimulationCommands(CLI::App& app, CliContext& context);  // simulate, student, selftest
 
 }  // namespace zorad::cli

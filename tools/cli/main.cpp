@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   zorad::cli::addInfoCommand(app, context);
   zorad::cli::addConsultCommands(app, context);
   zorad::cli::addCaseFileCommands(app, context);
+  zorad::cli::addSimulationCommands(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,0 +1,28 @@
+// The simulation's Cheat menu: a hint from the hidden patient, the final diagnosis, and running
+// all the hidden data into the case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorad {
+
+struct SimContext;
+
+constexpr const char* kNoHints =
+    "Only history and physical exam items appropriate to the disease are given as hints.  There are no remaining "
+    "hints to give.";
+constexpr const char* kFinalDiagnosisHeading = "The current simulation includes the following disease(s):";
+
+// The finding a hint would give, or -1.
+std::int16_t chooseHint(SimContext& s);
+// "&Hint from Case": false (after the message) when no hint is left.
+bool hintFromCase(SimContext& s);
+// The lines of "Show Final Dx": one name, or numbered names for several diseases.
+std::vector<std::string> finalDiagnosisLines(SimContext& s);
+void showFinalDiagnosis(SimContext& s);
+// "Run All Data": every hidden answer entered and propagated. False when the user declined.
+bool runAllData(SimContext& s);
+
+}  // namespace zorad

@@ -1,0 +1,65 @@
+// The knowledge base measured by simulation: for every disease, hidden patients are generated
+// and worked up as a careful student would (asking, by best information, for the findings of the
+// hypotheses at the top of the program's own differential until the top disease passes its
+// treatment threshold or nothing useful is left), and the table says how often the disease
+// ended first and in the top five, and what the work-up cost. The patients are shared out over
+// worker threads, each with its own session; every patient has its own seed, so the table is
+// the same whatever the number of workers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorad {
+
+struct SimContext;
+
+struct SelfTestOptions {
+  int perDisease = 20;
+  int jobs = 0;  // 0: one per core
+  std::uint32_t seed = 1;
+  int maxRequests = 30;  // requests per patient at most
+  int hypothesesAsked = 3;  // the top entries of the differential whose findings are asked for
+};
+
+struct SelfTestRow {
+  std::int16_t frame = -1;
+  std::string name;
+  int patients = 0;   // generated
+  int failed = 0;     // patients that could not be generated
+  int first = 0;      // the disease ended first
+  int topFive = 0;    // in the first five
+  long requests = 0;  // summed over the patients
+  double cost = 0;    // dollars, summed
+  double meanRequests() const { return patients ? static_cast<double>(requests) / patients : 0.0; }
+  double meanCost() const { return patients ? cost / patients : 0.0; }
+};
+
+struct SelfTestResult {
+  std::vector<SelfTestRow> rows;  // in frame order
+  SelfTestRow total;
+};
+
+// One worked-up patient.
+struct WorkupOutcome {
+  bool generated = false;
+  int rank = -1;  // the disease's place in the differential at the end (0: first), -1 not listed
+  int requests = 0;
+  double cost = 0;
+};
+
+// Generates a patient with the disease from the seed and works it up.
+WorkupOutcome workUpPatient(SimContext& s, std::int16_t disease, std::uint32_t seed, const SelfTestOptions& options);
+
+// Runs the self-test; makeSession gives each worker a session with the knowledge base loaded
+// (nullptr when it cannot).
+SelfTestResult runSelfTest(const std::function<std::shared_ptr<SimContext>()>& makeSession,
+                           const SelfTestOptions& options);
+
+// The table as text.
+std::string formatSelfTest(const SelfTestResult& result);
+
+}  // namespace zorad

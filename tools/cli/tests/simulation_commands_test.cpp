@@ -1,0 +1,55 @@
+// zorad-cli simulate, student and selftest on the sample knowledge base, with the sample student
+// scripts.
+#include <gtest/gtest.h>
+
+#include "tools/cli/tests/cli_test.h"
+
+namespace zorad::test {
+namespace {
+
+class SimulationCommands : public CliTest {};
+
+TEST_F(SimulationCommands, SimulateShowsTheHiddenPatientTheSameWayForTheSameSeed) {
+  const Output a = run("simulate --home \"" + home_.string() + "\" --seed 5 --disease \"{.1.1\" --json");
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("\"acute myocardial infarction\""), std::string::npos);
+  EXPECT_NE(a.out.find("\"answers\""), std::string::npos);
+  const Output b = run("simulate --home \"" + home_.string() + "\" --seed 5 --disease \"{.1.1\" --json");
+  EXPECT_EQ(a.out, b.out);
+  const Output text = run("simulate --home \"" + home_.string() + "\" --seed 5");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("disease: ", 0), 0u);
+  EXPECT_NE(run("simulate --home \"" + home_.string() + "\" --method 1").status, 0);
+}
+
+TEST_F(SimulationCommands, TheSampleStudentScriptsRunThroughTheFlow) {
+  // Copied, so that the case a script saves lands beside the copy.
+  const auto scripts = dir_.path() / "students";
+  std::filesystem::copy(sampleKbSource() / "students", scripts);
+  for (const char* name : {"chest_pain.txt", "two_hypotheses.txt"}) {
+    const Output r = run("student --home \"" + home_.string() + "\" --seed 7 \"" + (scripts / name).string() + "\"");
+    ASSERT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("final report:"), std::string::npos) << name;
+    EXPECT_NE(r.out.find("%)"), std::string::npos) << name;  // scored answers
+  }
+  const Output chest = run("student --home \"" + home_.string() + "\" --seed 7 \"" + (scripts / "chest_pain.txt").string() + "\"");
+  EXPECT_NE(chest.out.find("Congratulations!"), std::string::npos);
+  EXPECT_NE(chest.out.find("HINT"), std::string::npos);
+  const Output bad = run("student --home \"" + home_.string() + "\" \"" + caseFile("start {.1.1\nfly away\n") + "\"");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find(":2: unknown line"), std::string::npos) << bad.err;
+}
+
+TEST_F(SimulationCommands, SelftestPrintsTheSameTableForAnyNumberOfJobs) {
+  const std::string base = "selftest --home \"" + home_.string() + "\" --per-disease 2 --seed 4";
+  const Output one = run(base + " --jobs 1");
+  const Output four = run(base + " --jobs 4");
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, four.out);
+  EXPECT_NE(one.out.find("Total"), std::string::npos);
+  const Output json = run(base + " --json");
+  EXPECT_NE(json.out.find("\"total\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zorad::test
