@@ -3,6 +3,8 @@
 // replayed in batches of five; the replay also on the shipped knowledge base of the build's home.
 #include <benchmark/benchmark.h>
 
+#include "bench/synth_home.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,15 +22,7 @@ namespace {
 
 using namespace zorad;
 
-const std::filesystem::path& synthHome() {
-  static test::TempDir dir;
-  static bool made = [] {
-    const std::string cmd = std::string(ZORAD_BIN_DIR) + "/zorad-kbc synth " + dir.path().string() + " > /dev/null";
-    return std::system(cmd.c_str()) == 0;
-  }();
-  if (!made) std::abort();
-  return dir.path();
-}
+using zorad::bench::synthHome;
 
 // A loaded session with a new case begun.
 struct Consultation {

@@ -3,6 +3,8 @@
 // internal medicine that the build compiles into its home.
 #include <benchmark/benchmark.h>
 
+#include "bench/synth_home.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -14,16 +16,7 @@
 
 namespace {
 
-// The synthetic knowledge base, compiled once per run into a temporary folder.
-const std::filesystem::path& synthHome() {
-  static zorad::test::TempDir dir;
-  static bool made = [] {
-    std::string cmd = std::string(ZORAD_BIN_DIR) + "/zorad-kbc synth " + dir.path().string() + " > /dev/null";
-    return std::system(cmd.c_str()) == 0;
-  }();
-  if (!made) std::abort();
-  return dir.path();
-}
+using zorad::bench::synthHome;
 
 void startUpLoad(benchmark::State& state, const std::filesystem::path& home) {
   for (auto _ : state) {
