@@ -77,8 +77,9 @@ inline bool hiddenAnswer(const SimContext& s, std::int16_t c, float& value) {
 
 // Enters every hidden answer (and the demographics) and propagates, as running all data would.
 // A default no is entered only for codes with nothing below them: a parent's no would settle
-// its numeric children otherwise.
-inline void revealAll(SimContext& s) {
+// its numeric children otherwise. With defaults false only what the case itself holds is entered
+// (its findings, values and explicit noes), as a clinician would enter what was found.
+inline void revealAll(SimContext& s, bool defaults = true) {
   KnowledgeBase& kb = s.kb;
   s.caseRecord.age = s.simulation.age;
   s.caseRecord.sex = s.simulation.sex;
@@ -92,7 +93,7 @@ inline void revealAll(SimContext& s) {
     const bool parent = c + 1 < kb.codeCount && kb.codeDepth(c) < 4 &&
                         std::memcmp(kb.codeBytes(c), kb.codeBytes(static_cast<std::int16_t>(c + 1)),
                                     static_cast<std::size_t>(kb.codeDepth(c) + 2)) == 0;
-    if (parent && kb.codeStatus(c) == status::hiddenDefaultNo) continue;
+    if ((parent || !defaults) && kb.codeStatus(c) == status::hiddenDefaultNo) continue;
     queueFinding(s, c, v);
     if (++queued == 99) {
       propagateFindings(s);
