@@ -1,5 +1,5 @@
 // The zorad-kbc program itself: build writes nothing when the source has an error, check
-// reports with file and line, dump prints what build wrote.
+// reports with file and line, lint warns, dump prints what build wrote.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,6 +50,24 @@ TEST_F(CommandLine, BuildWithAnErrorWritesNothing) {
 
   EXPECT_EQ(run("check \"" + src.string() + "\"", out), 1);
   EXPECT_NE(out.find(":16: tpr 1.5"), std::string::npos) << out;
+}
+
+// lint exits 0 only on a clean source; its warnings name file and line, its errors are check's.
+TEST_F(CommandLine, LintIsCleanOrWarns) {
+  const std::string frame =
+      "frame {.1.1 flu \"influenza\" bayes prior 0.01\n  item fever tpr 0.5 fpr 0.1\n  item cough tpr 0.5 fpr 0.1\n"
+      "  item pregnancy tpr 0.1 fpr 0.1\n  item potassium if > 5 tpr 0.2 fpr 0.1\nend\n";
+  std::string out;
+  const fs::path clean = write("clean.kb", std::string(test::kBaseSource) + "# Call et al., JAMA 2005.\n" + frame);
+  EXPECT_EQ(run("lint \"" + clean.string() + "\"", out), 0) << out;
+  EXPECT_EQ(out, "");
+  const fs::path unsourced = write("unsourced.kb", std::string(test::kBaseSource) + frame);
+  EXPECT_EQ(run("lint \"" + unsourced.string() + "\"", out), 1);
+  EXPECT_NE(out.find(unsourced.string() + ":15: warning: the frame 'flu' names no source"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 warning\n"), std::string::npos) << out;
+  const fs::path bad = write("bad.kb", std::string(test::kBaseSource) + "code 1.8 x \"x\" base 2\n");
+  EXPECT_EQ(run("lint \"" + bad.string() + "\"", out), 1);
+  EXPECT_NE(out.find(":15: base 2 must lie strictly"), std::string::npos) << out;
 }
 
 TEST_F(CommandLine, BuildCheckAndDump) {
