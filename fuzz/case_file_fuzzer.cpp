@@ -1,6 +1,5 @@
 // The case-file reader of zorad-cli consult: a case file read against the sample knowledge base,
 // entered, and its differential built. Seeds: the sample cases.
-#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -42,10 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cli::CaseScript script;
   std::vector<cli::ScriptError> errors;
   if (!cli::parseCaseScript(s, text, script, errors)) return 0;
-  // A value that overflows a float is still taken (as infinity) by the reader; until it is
-  // refused there, such cases are skipped so that the run looks for other faults.
-  for (const auto& f : script.findings)
-    if (!std::isfinite(f.value)) return 0;
   if (!cli::enterCaseScript(s, script)) return 0;
   refreshDifferential(s);
   buildDifferentialRows(s, true);

@@ -73,7 +73,8 @@ case "${1:-}" in
   fuzz)
     packages+=(clang-14 libclang-rt-14-dev)
     install_missing
-    build fuzz
+    cmake --preset fuzz
+    cmake --build --preset fuzz --target fuzzers
     seconds=${2:-60}
     bash fuzz/seed_corpora.sh build-fuzz build-fuzz/corpus
     mkdir -p build-fuzz/findings
