@@ -182,7 +182,9 @@ void startAndConsult(const std::string& victim, std::string_view content,
   test::FakeUi ui;
   Session s(ui, home);
   if (!startUp(s)) return;  // refused, with its message
-  if (!numbersAreSound(s) || callersFormACycle(s)) return;
+  // ZORAD_FUZZ_KNOWN=1 takes the skipped inputs too, to see whether their faults are mended.
+  static const bool known = std::getenv("ZORAD_FUZZ_KNOWN") != nullptr;
+  if (!known && (!numbersAreSound(s) || callersFormACycle(s))) return;
   if (then) then(s);
   std::uint32_t seed = 2166136261u;
   for (char b : content.substr(0, 64)) seed = (seed ^ static_cast<std::uint8_t>(b)) * 16777619u;

@@ -74,7 +74,8 @@ void consultBriefly(Session& s, std::uint32_t seed);
 
 // Lays the sample's installation directory with the file victim (a relative path) holding
 // content, and starts a session on it. When the start-up takes it (and its numbers and callers
-// pass the checks above), runs then and a short consultation seeded from the content.
+// pass the checks above, unless ZORAD_FUZZ_KNOWN is set), runs then and a short consultation
+// seeded from the content.
 void startAndConsult(const std::string& victim, std::string_view content,
                      const std::function<void(Session&)>& then = {});
 
