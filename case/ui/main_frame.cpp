@@ -10,6 +10,8 @@
 #include "case/case_record.h"
 #include "case/differential.h"
 #include "case/menus.h"
+#include "case/saving.h"
+#include "case/ui/case_file_dialogs.h"
 #include "case/ui/comments_window.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
@@ -20,6 +22,7 @@
 #include "inference/ui/preferences_dialogs.h"
 #include "app/session.h"
 #include "lexicon/selection.h"
+#include "sim/best_information.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
@@ -141,9 +144,15 @@ bool MainFrame::command(int number) {
       if (!s_.caseRecord.simulation) beginNewCase();
       return true;
     case 104: closeCase(); return true;
-    case 105:
+    case 103:
+      openCaseCommand(*this);
+      return true;
+    case 105: saveCurrentCase(); return true;
     case 106:
-      if (saveCase) saveCase();
+      saveCaseAs(s_, saveDialogsFor(*this));
+      return true;
+    case 110:
+      exportText(s_, saveDialogsFor(*this));
       return true;
     case 107: close(); return true;
     case 108: printTopWindow(); return true;
@@ -153,6 +162,16 @@ bool MainFrame::command(int number) {
     case 208: runAprioriTablesDialog(*this); return true;
     case 301: addPatientData(); return true;
     case 302: DifferentialWindow::showFor(*this); return true;
+    case 303:
+    case 304:
+    case 305:
+    case 306:
+      runMostUsefulInformation(s_, static_cast<InfoCategory>(number - 303));
+      refreshCase();
+      return true;
+    case 308:
+      if (hypothesisBasedDataEntry(s_)) refreshCase();
+      return true;
     case 310: showComments(); return true;
     case 401: explainFindingCommand(); return true;
     case 403: explainDiseaseCommand(); return true;
@@ -172,7 +191,7 @@ bool MainFrame::confirmDiscard(bool forced) {
                                   stringTableText(forced ? 505 : 506), MessageIcon::stop,
                                   QuestionButtons::yesNoCancel);
   if (a == Answer::cancel) return false;
-  if (a == Answer::yes) return saveCase && saveCase();
+  if (a == Answer::yes) return saveCurrentCase();
   return true;
 }
 
@@ -229,6 +248,12 @@ void MainFrame::beginNewCase() {
   changeMenuState(2);
   DifferentialWindow::showFor(*this);
   refreshPatientWindows(*this);
+}
+
+bool MainFrame::saveCurrentCase() { return saveCase(s_, saveDialogsFor(*this)); }
+
+std::filesystem::path MainFrame::caseDirectory() const {
+  return caseDirectory_.empty() ? s_.paths.root() : caseDirectory_;
 }
 
 void MainFrame::refreshCase() {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <filesystem>
 #include <functional>
 
 class QMdiArea;
@@ -61,8 +62,12 @@ public:
   // Places the patient windows on the right of the client area.
   void arrangePatientWindows();
 
-  // Saving a case; supplied by the case-file dialogs when they exist. Returns true when saved.
-  std::function<bool()> saveCase;
+  // Saving a case (command 105, and Yes in the save prompt); true when saved.
+  bool saveCurrentCase();
+
+  // The directory the open and save dialogs start in (the installation directory at first).
+  std::filesystem::path caseDirectory() const;
+  void setCaseDirectory(const std::filesystem::path& dir) { caseDirectory_ = dir; }
 
 signals:
   void commandRun(int number);
@@ -86,6 +91,7 @@ private:
   QtUiPort& port_;
   QMdiArea* mdi_ = nullptr;
   QMap<int, QAction*> actions_;
+  std::filesystem::path caseDirectory_;
 };
 
 }  // namespace zorad

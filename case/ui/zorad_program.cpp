@@ -8,6 +8,7 @@
 #include "case/ui/startup_dialogs.h"
 #include "app/startup.h"
 #include "kb/kb_loader.h"
+#include "lexicon/ui/best_info_dialog.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
 
@@ -48,6 +49,9 @@ bool ZoradProgram::start() {
   s_ = std::make_unique<Session>(*port_, home_);
   frame_ = std::make_unique<MainFrame>(*s_, *port_);
   port_->setMainWindow(frame_.get());
+  port_->findingOfferDialog = [f = frame_.get()](const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
+    return runBestInfoDialog(*f, offer, answers);
+  };
   frame_->showMaximized();
   StartUpOptions options;
   options.skipMainWindow = false;

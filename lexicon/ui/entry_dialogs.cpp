@@ -11,117 +11,13 @@
 #include "inference/propagation.h"
 #include "app/session.h"
 #include "lexicon/keyword_dictionary.h"
-#include "lexicon/keyword_text.h"
+#include "lexicon/keyword_search.h"
+#include "lexicon/lexicon_offer.h"
 #include "lexicon/ui/selection_list.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
-
-namespace {
-
-constexpr int kMaxResults = 500;
-
-int codeLength(const Session& s, std::int16_t c) {
-  const std::uint8_t* b = s.kb.codeBytes(c);
-  int n = 0;
-  while (n < 6 && b[n]) ++n;
-  return n;
-}
-
-bool agreeOnShorter(const Session& s, std::int16_t a, std::int16_t b) {
-  const int n = std::min(codeLength(s, a), codeLength(s, b));
-  return std::memcmp(s.kb.codeBytes(a), s.kb.codeBytes(b), static_cast<std::size_t>(n)) == 0;
-}
-
-// The words of one entry narrow each other down: the most specific codes every word reaches.
-std::vector<std::int16_t> searchEntry(Session& s, std::string entry) {
-  std::vector<char> text(entry.begin(), entry.end());
-  text.push_back(0);
-  KeywordSlot wordSlots[kMaxEntryWords];
-  const int words = tokenizeKeywords(text.data(), wordSlots, kMaxEntryWords, true);
-  if (words <= 0 || words == kTooManyWords) return {};
-  std::vector<std::int16_t> a;
-  for (int w = 0; w < words; ++w) {
-    std::vector<std::int16_t> hits(kMaxWordHits);
-    const int n = lookupKeyword(s, wordSlots[w].text, hits.data(), kMaxWordHits);
-    if (n == 0) return {};
-    hits.resize(static_cast<std::size_t>(n));
-    if (w == 0) {
-      a = hits;
-      continue;
-    }
-    std::vector<std::int16_t> next;
-    for (std::int16_t x : a)
-      for (std::int16_t y : hits)
-        if (agreeOnShorter(s, x, y)) {
-          const std::int16_t longer = codeLength(s, y) > codeLength(s, x) ? y : x;
-          if (next.size() < 200 && std::find(next.begin(), next.end(), longer) == next.end()) next.push_back(longer);
-        }
-    a = next;
-  }
-  std::sort(a.begin(), a.end());
-  a.erase(std::unique(a.begin(), a.end()), a.end());
-  return a;
-}
-
-// Of related findings the most general one found is kept; frames must still be open.
-bool acceptConsultationHit(Session& s, std::vector<std::int16_t>& results, std::int16_t hit) {
-  const int len = codeLength(s, hit);
-  if (len <= 1) return false;
-  if (s.kb.isFrameCode(hit)) {
-    if (len <= 2) return false;
-    const std::int16_t f = s.kb.frameOfCode(hit);
-    if (f < 0 || s.kb.closenessToTrue(f) > 0.99f || s.kb.closenessToFalse(f) > 0.99f) return false;
-    for (std::int16_t r : results)
-      if (std::memcmp(s.kb.codeBytes(r), s.kb.codeBytes(hit), 3) == 0) return false;
-    return true;
-  }
-  for (std::int16_t& r : results)
-    if (!s.kb.isFrameCode(r) && agreeOnShorter(s, r, hit)) {
-      if (codeLength(s, hit) < codeLength(s, r)) r = hit;
-      return false;
-    }
-  return true;
-}
-
-// The keyword search of the entry dialog: 100 with results, 99 when every entry was searched
-// and none found anything, 0 when a single entry found nothing (failed holds its text).
-int searchKeywordEntries(Session& s, const std::string& entryString, std::vector<std::int16_t>& results,
-                         std::string& failed) {
-  WaitCursor wait(s.messenger);
-  results.clear();
-  char entries[kMaxEntries][kEntryBytes];
-  const int n = splitEntryString(entryString.c_str(), entries);
-  for (int i = 0; i < n; ++i) {
-    std::string entry = entries[i];
-    normalizeKeywordText(entry);
-    if (entry.empty()) continue;
-    std::vector<std::int16_t> raw = searchEntry(s, entry);
-    if (raw.empty()) {
-      failed = entry;
-      if (n == 1) return 0;
-      s.messenger.showInfo("No finding referenced by " + entry + " was found in Zorad's dictionary.");
-      continue;
-    }
-    for (std::int16_t hit : raw) {
-      if (!acceptConsultationHit(s, results, hit)) continue;
-      if (static_cast<int>(results.size()) >= 301) {
-        s.messenger.showInfo("Keyword encountered which is too general.  Please try to be more specific.");
-        results.clear();
-        failed = "?";
-        return 0;
-      }
-      results.push_back(hit);
-    }
-  }
-  std::sort(results.begin(), results.end());
-  results.erase(std::unique(results.begin(), results.end()), results.end());
-  if (results.size() > static_cast<std::size_t>(kMaxResults)) results.resize(kMaxResults);
-  return results.empty() ? 99 : 100;
-}
-
-}  // namespace
 
 KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), frame_(frame) {
   Session& s = frame.session();
@@ -166,15 +62,15 @@ void KeywordEntryDialog::search() {
     joined += t + ";";
   }
   if (s.selection.chiefComplaintMode) s.caseRecord.chiefComplaintText = joined.substr(0, CaseRecord::kChiefComplaintLength);
-  std::vector<std::int16_t> results;
-  std::string failed;
-  const int r = searchKeywordEntries(s, joined, results, failed);
-  if (r == 100) {
-    found_->setText(QString("Found: %1").arg(results.size()));
+  KeywordSearchResult found;
+  const int r = searchKeywords(s, joined, s.caseRecord.simulation ? KeywordFilter::simulation : KeywordFilter::consultation,
+                               found);
+  if (r == kSearchFound) {
+    found_->setText(QString("Found: %1").arg(found.results.size()));
     WaitCursor wait(s.messenger);
     FindingList& buffer = selectionBuffer(s);
     buffer.clear();
-    for (std::int16_t c : results) addCandidates(s, c);
+    for (std::int16_t c : found.results) addCandidates(s, c);
     if (buffer.count > 0) {
       sortSelectionBuffer(s);
       done(1);
@@ -184,14 +80,18 @@ void KeywordEntryDialog::search() {
     fields_[0]->setFocus();
     return;
   }
-  if (r == 99) {
+  if (r == kSearchRefused) {
     fields_[0]->selectAll();
     fields_[0]->setFocus();
     return;
   }
-  // Nothing found: the lexicon's offer of words comes with the dictionary's dialogs.
-  if (failed != "?") s.messenger.showInfoAtFocus("Sorry - no matches were found in Zorad's Dictionary for this keyword set.");
-  fields_[0]->selectAll();
+  // The lexicon is offered for the word that found nothing, in the first field.
+  std::string entry = fromQt(fields_[0]->text());
+  const LexiconOffer offer = offerLexicon(s, entry, found.failedWord, 1);
+  if (offer.replaced) {
+    fields_[0]->setText(toQt(entry));
+    fields_[0]->setCursorPosition(0);
+  }
   fields_[0]->setFocus();
 }
 

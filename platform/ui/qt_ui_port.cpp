@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
@@ -137,6 +141,54 @@ void QtUiPort::showFileLoadDialog() {
 
 void QtUiPort::closeFileLoadDialog() {
   delete fileLoad_;
+}
+
+int QtUiPort::runLexiconDialog(const LexiconRequest& request) {
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : main_.data();
+  // The failed word stays selected in the entry field while the list shows.
+  if (auto* edit = owner ? owner->findChild<QLineEdit*>("ctl102") : nullptr)
+    edit->setSelection(static_cast<int>(request.selectFrom), static_cast<int>(request.selectTo - request.selectFrom));
+  QDialog d(owner);
+  d.setObjectName("LEXICON");
+  d.setWindowTitle("Zorad's Dictionary");
+  const DialogUnits du(&d);
+  auto* label = du.place(new QLabel(toQt("No match for \"" + request.failedWord + "\". Words in the dictionary:"), &d), 8, 4, 150, 10);
+  label->setObjectName("ctl-1");
+  auto* list = du.place(new QListWidget(&d), 8, 16, 150, 120);
+  list->setObjectName("ctl101");
+  for (const std::string& w : request.words) list->addItem(toQt(w));
+  if (request.preselected >= 0 && request.preselected < list->count()) list->setCurrentRow(request.preselected);
+  QPushButton* ok = endingButton(&d, du, 1, "OK", 20, 142, 50);
+  ok->setDefault(true);
+  endingButton(&d, du, 2, "Cancel", 90, 142, 50);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &d, [&d] { d.done(1); });
+  d.setFixedSize(du.x(166), du.y(162));
+  list->setFocus();
+  ArrowWhileOpen arrow;
+  if (d.exec() != 1 || list->currentRow() < 0 || list->selectedItems().isEmpty()) return -1;
+  return list->currentRow();
+}
+
+void QtUiPort::listUndefinedCodes(std::string_view caption, std::string_view text, const std::vector<std::string>& codes) {
+  QDialog d(main_);
+  d.setObjectName("UNDEFINED_CODES");
+  d.setWindowTitle(toQt(caption));
+  const DialogUnits du(&d);
+  auto* label = du.place(new QLabel(toQt(text), &d), 8, 4, 200, 20);
+  label->setWordWrap(true);
+  auto* list = du.place(new QListWidget(&d), 8, 26, 200, 100);
+  list->setObjectName("ctl101");
+  for (const std::string& c : codes) list->addItem(toQt(c));
+  endingButton(&d, du, 1, "OK", 80, 132, 50)->setDefault(true);
+  d.setFixedSize(du.x(216), du.y(152));
+  ArrowWhileOpen arrow;
+  d.exec();
+}
+
+bool QtUiPort::answerFindings(const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
+  if (!findingOfferDialog) return false;
+  ArrowWhileOpen arrow;
+  return findingOfferDialog(offer, answers);
 }
 
 }  // namespace zorad

@@ -32,6 +32,13 @@ public:
   void beep() override;
   void showFileLoadDialog() override;
   void closeFileLoadDialog() override;
+  int runLexiconDialog(const LexiconRequest& request) override;
+  void listUndefinedCodes(std::string_view caption, std::string_view text,
+                          const std::vector<std::string>& codes) override;
+  bool answerFindings(const FindingOffer& offer, std::vector<OfferedAnswer>& answers) override;
+
+  // The dialog that offers findings (BESTINFO); the program supplies it.
+  std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> findingOfferDialog;
 
   QWidget* fileLoadDialog() const { return fileLoad_; }
 

@@ -57,7 +57,9 @@ void ModalScript::tick() {
   if (busy_) return;
   QWidget* w = QApplication::activeModalWidget();
   if (steps_.empty()) return;
-  if (w && w->objectName() == steps_.front().name && w->isVisible()) {
+  // A dialog already acted on is passed over until it has closed.
+  if (w && w != last_.data() && w->objectName() == steps_.front().name && w->isVisible()) {
+    last_ = w;
     Step step = std::move(steps_.front());
     steps_.pop_front();
     waited_ = 0;

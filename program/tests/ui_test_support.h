@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <deque>
@@ -72,6 +73,7 @@ private:
   QTimer timer_;
   int waited_ = 0;
   bool busy_ = false;
+  QPointer<QWidget> last_;
 };
 
 // A program started on a home copy, past the start-up dialog with "Go To Menus" unless told

@@ -296,3 +296,92 @@ TEST(Consultation, ExitWithAModifiedCaseAsksAndCancelKeepsTheProgram) {
 
 }  // namespace
 }  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  MainFrame* f = p.program->frame();
+  Session& s = p.program->session();
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  const QStringList before = lineTexts(diff->list(0));
+  const QStringList dataBefore = lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list());
+  {
+    ModalScript script;
+    script.expect("SAVE_AS", [](QWidget* d) {
+      EXPECT_EQ(control<QLabel>(d, 45)->text(), ".CON");
+      EXPECT_TRUE(control<QCheckBox>(d, 46)->isVisibleTo(d));
+      control<QLineEdit>(d, 41)->setText("my case.con");
+      clickLater(d, 1);
+    });
+    EXPECT_TRUE(f->command(105));
+    EXPECT_TRUE(script.waitFinished());
+  }
+  EXPECT_TRUE(std::filesystem::exists(p.home.path() / "my_case.CON"));
+  EXPECT_FALSE(s.caseRecord.modified);
+  EXPECT_TRUE(f->command(104));  // nothing unsaved: no question
+  QApplication::processEvents();
+  EXPECT_EQ(s.mode.menuState, 1);
+  {
+    ModalScript script;
+    script.expect("OPEN", [](QWidget* d) {
+      auto* list = control<QListWidget>(d, 44);
+      EXPECT_FALSE(list->findItems("my_case.CON", Qt::MatchExactly).isEmpty());
+      control<QLineEdit>(d, 41)->setText("my_case.CON");
+      clickLater(d, 1);
+    });
+    EXPECT_TRUE(f->command(103));
+    EXPECT_TRUE(script.waitFinished());
+  }
+  EXPECT_EQ(s.mode.menuState, 2);
+  diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  ASSERT_NE(diff, nullptr);
+  EXPECT_EQ(lineTexts(diff->list(0)), before);
+  EXPECT_EQ(lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list()), dataBefore);
+  // Save again: the file exists, and Cancel in the question saves nothing.
+  s.caseRecord.modified = true;
+  {
+    ModalScript script;
+    script.click("FILE_EXISTS", 2);
+    EXPECT_TRUE(f->command(105));
+    EXPECT_TRUE(script.waitFinished());
+  }
+  EXPECT_TRUE(s.caseRecord.modified);
+  s.caseRecord.modified = false;
+}
+
+TEST(Consultation, MostUsefulInformationOffersFindingsToAnswer) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  MainFrame* f = p.program->frame();
+  Session& s = p.program->session();
+  const int before = caseFindings(s).count;
+  QString caption;
+  ModalScript script;
+  script.expect("BESTINFO", [&caption](QWidget* d) {
+    caption = d->windowTitle();
+    auto* list = control<SelectionListView>(d, 101);
+    ASSERT_GT(list->model()->rowCount(), 0);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const SelectionLine& l = list->linesModel()->line(0);
+    if (l.numeric()) {
+      QTest::keyClick(list, Qt::Key_Space);
+      QTest::keyClicks(list->valueEdit(), "1");
+      QTest::keyClick(list->valueEdit(), Qt::Key_Return);
+    } else {
+      QTest::keyClick(list, Qt::Key_N);
+    }
+    clickLater(d, 1);
+  });
+  // After the first answers, leave the next offer with Exit.
+  script.click("BESTINFO", 2);
+  EXPECT_TRUE(f->command(303));
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(caption, "Most Useful Information");
+  EXPECT_GT(caseFindings(s).count, before);
+}
+
+}  // namespace
+}  // namespace zorad::test

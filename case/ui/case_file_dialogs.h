@@ -1,0 +1,29 @@
+// The case-file dialogs: OPEN (drives, directories and case files of the current directory),
+// SAVE_AS (the name, the extension label, "Create Simulation") and FILE_EXISTS, and the Open,
+// Save, Save As and Export commands that run them over the case files' operations.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "case/saving.h"
+
+namespace zorad {
+
+class MainFrame;
+
+// OPEN: the path chosen, nothing on Cancel.
+std::optional<std::filesystem::path> runOpenDialog(MainFrame& frame);
+// SAVE_AS with the proposed name and the extension label; createSimulation shows the box.
+std::optional<SaveAsChoice> runSaveAsDialog(MainFrame& frame, const std::string& proposed, const std::string& extension,
+                                            bool showCreateSimulation);
+ExistingFile runFileExistsDialog(MainFrame& frame, const std::string& name);
+
+// The dialogs the saving operations ask through.
+SaveDialogs saveDialogsFor(MainFrame& frame);
+
+// Command 103: the open dialog, then the case read and its windows shown. True when a case is open.
+bool openCaseCommand(MainFrame& frame);
+
+}  // namespace zorad

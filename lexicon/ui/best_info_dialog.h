@@ -1,0 +1,16 @@
+// BESTINFO: the findings best information offers ("Most Useful Information", or "Hypothesis-
+// based Data Entry"), answered in the same owner-drawn list as SELECTDATA.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui_port.h"
+
+namespace zorad {
+
+class MainFrame;
+
+// True for Process with the answers given (open lines are not listed), false for Exit.
+bool runBestInfoDialog(MainFrame& frame, const FindingOffer& offer, std::vector<OfferedAnswer>& answers);
+
+}  // namespace zorad
