@@ -11,6 +11,7 @@
 #include "case/differential.h"
 #include "sim/case_generation.h"
 #include "sim/request_scoring.h"
+#include "sim/score_report.h"
 #include "sim/tests/sim_test_support.h"
 #include "sim/working_hypotheses.h"
 
@@ -257,6 +258,41 @@ TEST(ScoreBlock, AccumulatesRequestsByCategoryAndHypothesesWithTheirAverage) {
   const float h = st.hypothesisScore;
   EXPECT_EQ(st.scoreBlock.count(ScoreSeries::hypothesis), 1);
   EXPECT_FLOAT_EQ(st.scoreBlock.average(ScoreSeries::hypothesis), (h + h) / 2.0f);
+}
+
+}  // namespace
+}  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+TEST(ScoreReport, ListsPreHypothesisRequestsThenNumberedScoredOnesAndTheCumulativeScores) {
+  SampleSimulation sim;
+  ASSERT_TRUE(sim.loaded);
+  ASSERT_TRUE(sim.start("congestive heart failure", 7));
+  Session& s = sim.s;
+  std::vector<std::int16_t> items;
+  const std::int32_t first = s.kb.frameFirstSlot(sim.disease);
+  for (int i = 0; i < s.kb.frameItemCount(sim.disease); ++i) items.push_back(s.kb.itemCodeIndex(first + i));
+  int asked = 0;
+  while (!s.simulation.scoringActive && asked < static_cast<int>(items.size())) requestData(s, -1, {items[static_cast<std::size_t>(asked++)]});
+  ASSERT_TRUE(s.simulation.scoringActive);
+  ASSERT_EQ(addHypothesis(s, frameCode(s, sim.disease)), 1);
+  requestData(s, 0, {items[static_cast<std::size_t>(asked)]});
+  requestData(s, 0, {items[static_cast<std::size_t>(asked + 1)], items[static_cast<std::size_t>(asked + 2)]});
+  const ScoreReport r = buildScoreReport(s);
+  EXPECT_NE(r.text.find("Pre-hypothesis data requests.\r\n"), std::string::npos);
+  EXPECT_NE(r.text.find(std::string(66, '_') + "\r\n SCORES               (r/c = redundant or confirmatory)"), std::string::npos);
+  EXPECT_NE(r.text.find("New top hypothesis: (A) congestive heart failure."), std::string::npos);
+  EXPECT_NE(r.text.find("-> Pursuing hypothesis: congestive heart failure."), std::string::npos);
+  EXPECT_NE(r.text.find("1. "), std::string::npos);
+  EXPECT_NE(r.text.find("    CUMULATIVE SCORES:\r\n"), std::string::npos);
+  EXPECT_NE(r.text.find("    Cumulative charge for tests/procedures is $ "), std::string::npos);
+  // The first scored question opens section A; the final point holds the hypothesis score.
+  ASSERT_GE(r.points.size(), 2u);
+  EXPECT_LT(r.points[0].hypothesis, 0);
+  EXPECT_EQ(r.points.back().hypothesis, static_cast<std::int8_t>(s.simulation.hypothesisScore));
+  for (const std::string& l : {std::string("\r\n")}) EXPECT_EQ(r.text.substr(r.text.size() - 2), l);
 }
 
 }  // namespace

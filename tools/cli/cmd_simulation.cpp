@@ -16,6 +16,7 @@
 #include "sim/cheat_commands.h"
 #include "sim/data_requests.h"
 #include "sim/request_scoring.h"
+#include "sim/score_report.h"
 #include "sim/self_test.h"
 #include "sim/simulation_files.h"
 #include "sim/simulation_flow.h"
@@ -200,18 +201,13 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 void printScores(Session& s) {
-  const ScoreBlock& b = s.simulation.scoreBlock;
-  auto pct = [&](ScoreSeries k) {
-    return b.count(k) < 1 ? std::string("(no scores).") : std::to_string(static_cast<int>(100 * b.average(k))) + "%";
-  };
   printLine("final report:");
-  printLine("  score of final top hypothesis: " + std::to_string(static_cast<int>(s.simulation.hypothesisScore)) + "%");
-  printLine("  hypothesis: " + std::to_string(static_cast<int>(b.average(ScoreSeries::hypothesis))) + "%");
-  printLine("  data requests (all categories): " + pct(ScoreSeries::requests));
-  printLine("  history: " + pct(ScoreSeries::history));
-  printLine("  physical exam: " + pct(ScoreSeries::physicalExam));
-  printLine("  tests: " + pct(ScoreSeries::tests));
-  printLine("  solved: " + std::string(s.simulation.caseUnsolved ? "no" : "yes"));
+  std::istringstream text(buildScoreReport(s).text);
+  for (std::string l; std::getline(text, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    printLine(l);
+  }
+  printLine(std::string("    Case solved: ") + (s.simulation.caseUnsolved ? "no" : "yes"));
 }
 
 int runStudent(const CommonOptions& options, const std::string& script, const char* argv0) {
