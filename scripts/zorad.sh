@@ -62,6 +62,7 @@ case "${1:-}" in
     install_missing
     build release
     build/bin/zorad-bench
+    QT_QPA_PLATFORM=offscreen build/bin/zorad-ui-bench
     ;;
   shots)
     install_missing

@@ -18,7 +18,10 @@
 #include "case/ui/patient_windows.h"
 #include "case/ui/startup_dialogs.h"
 #include "case/ui/zorad_program.h"
+#include "case/ui/case_file_dialogs.h"
 #include "case/ui/comments_window.h"
+#include "lexicon/ui/best_info_dialog.h"
+#include "platform/ui/qt_ui_port.h"
 #include "case/ui/patient_name_dialog.h"
 #include "inference/ui/preferences_dialogs.h"
 #include "app/session.h"
@@ -139,6 +142,31 @@ int main(int argc, char** argv) {
     d.exec();
   });
   captureModal([&] { zorad::askFreeTextChiefComplaint(frame); });
+  captureModal([&] {
+    zorad::FindingOffer offer;
+    offer.caption = "Most Useful Information";
+    offer.header = "Hypothesis under consideration: acute myocardial infarction";
+    for (int i = 0; i < 3 && i < s.kb.codeCount; ++i) {
+      zorad::OfferLine l;
+      l.codeIndex = zorad::caseFindings(s).codeIndexAt(i);
+      l.text = "a finding worth asking for";
+      l.charge = 10 * (i + 1);
+      l.numeric = i == 2;
+      offer.lines.push_back(l);
+    }
+    std::vector<zorad::OfferedAnswer> answers;
+    zorad::runBestInfoDialog(frame, offer, answers);
+  });
+  captureModal([&] { zorad::runOpenDialog(frame); });
+  captureModal([&] { zorad::runSaveAsDialog(frame, "CHESTPN", ".CON", true); });
+  captureModal([&] { zorad::runFileExistsDialog(frame, "CHESTPN.CON"); });
+  captureModal([&] {
+    zorad::LexiconRequest r;
+    r.failedWord = "chst";
+    r.words = {"chest", "chills", "cholesterol", "chronic"};
+    r.preselected = 0;
+    program.port().runLexiconDialog(r);
+  });
   captureModal([&] { zorad::showSelectionSummary(frame); });
   captureModal([&] { zorad::runSimulationPreferences(frame); });
   captureModal([&] { zorad::runFontChoice(frame); });
