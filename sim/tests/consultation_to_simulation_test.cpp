@@ -13,12 +13,6 @@
 namespace zorad::test {
 namespace {
 
-std::int16_t codeOf(const Session& s, std::initializer_list<std::uint8_t> bytes) {
-  std::uint8_t c[6] = {};
-  int i = 0;
-  for (std::uint8_t b : bytes) c[i++] = b;
-  return s.kb.findCode(c, 6);
-}
 
 TEST(ConsultationToSimulation, ChecksItsInputsAndWritesACaseThatOpensAsThatSimulation) {
   SampleSession a;
@@ -26,8 +20,8 @@ TEST(ConsultationToSimulation, ChecksItsInputsAndWritesACaseThatOpensAsThatSimul
   Session& s = a.s;
   ASSERT_TRUE(resetCase(s, true));
   enterNewCaseDemographics(s, "Consulted", 62, kMale, false);
-  const std::int16_t pain = codeOf(s, {1, 10, 1, 1}), st = codeOf(s, {11, 1, 1}), dia = codeOf(s, {1, 11, 2});
-  const std::int16_t trop = codeOf(s, {7, 4, 1}), pleur = codeOf(s, {1, 10, 1, 2});
+  const std::int16_t pain = codeOfBytes(s, {1, 10, 1, 1}), st = codeOfBytes(s, {11, 1, 1}), dia = codeOfBytes(s, {1, 11, 2});
+  const std::int16_t trop = codeOfBytes(s, {7, 4, 1}), pleur = codeOfBytes(s, {1, 10, 1, 2});
   ASSERT_TRUE(recordFinding(s, pain, codevalue::yes, AnswerClass::Yes));
   ASSERT_TRUE(recordFinding(s, st, codevalue::yes, AnswerClass::Yes));
   ASSERT_TRUE(recordFinding(s, dia, codevalue::yes, AnswerClass::Yes));

@@ -53,6 +53,14 @@ struct SimSession : ConsultSession {
   }
 };
 
+// The code index of a code written as its bytes, or -1.
+inline std::int16_t codeOfBytes(const Session& s, std::initializer_list<std::uint8_t> bytes) {
+  std::uint8_t c[6] = {};
+  int i = 0;
+  for (std::uint8_t b : bytes) c[i++] = b;
+  return s.kb.findCode(c, 6);
+}
+
 // The four demographic codes every fixture needs.
 inline KbFixture& demographics(KbFixture& f) {
   return f.numeric("1.1.2", "age === years (17-90)").finding("1.1.8", "sex").finding("1.1.8.1", "male").finding(

@@ -18,12 +18,6 @@
 namespace zorad::test {
 namespace {
 
-std::int16_t code(const Session& s, std::initializer_list<std::uint8_t> bytes) {
-  std::uint8_t c[6] = {};
-  int i = 0;
-  for (std::uint8_t b : bytes) c[i++] = b;
-  return s.kb.findCode(c, 6);
-}
 
 std::int16_t frameCode(const Session& s, std::int16_t frame) { return static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)); }
 
@@ -243,7 +237,7 @@ TEST(ScoreBlock, AccumulatesRequestsByCategoryAndHypothesesWithTheirAverage) {
   ListCase c;
   ASSERT_TRUE(c.loaded);
   SimulationState& st = c.s.simulation;
-  const std::int16_t history = code(c.s, {1, 10, 1}), test = code(c.s, {7});
+  const std::int16_t history = codeOfBytes(c.s, {1, 10, 1}), test = codeOfBytes(c.s, {7});
   ASSERT_GE(history, 0);
   accumulateRequestScore(c.s, history, 0.5f);
   accumulateRequestScore(c.s, history, 0.7f);
@@ -293,6 +287,40 @@ TEST(ScoreReport, ListsPreHypothesisRequestsThenNumberedScoredOnesAndTheCumulati
   EXPECT_LT(r.points[0].hypothesis, 0);
   EXPECT_EQ(r.points.back().hypothesis, static_cast<std::int8_t>(s.simulation.hypothesisScore));
   for (const std::string& l : {std::string("\r\n")}) EXPECT_EQ(r.text.substr(r.text.size() - 2), l);
+}
+
+}  // namespace
+}  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+TEST(RequestScores, FollowTheSquareRootOfTheRequestOverTheReferenceAndTheLeniency) {
+  SampleSimulation sim;
+  ASSERT_TRUE(sim.loaded);
+  ASSERT_TRUE(sim.start("acute myocardial infarction", 11));
+  Session& s = sim.s;
+  ASSERT_TRUE(s.simulation.scoringActive);  // chest pain lifts the differential at once
+  ASSERT_EQ(addHypothesis(s, frameCode(s, sim.disease)), 1);
+  const std::vector<std::int16_t> asked = {codeOfBytes(s, {1, 11, 2}), codeOfBytes(s, {1, 10, 1, 3})};
+  const RequestReferences refs = computeReferences(s, sim.disease, asked);
+  const bool bayesian = s.kb.frameKind(sim.disease) == framekind::bayesian;
+  for (const ScoredRequest& r : refs.scored) {
+    const float mine = bayesian ? r.gainScore : r.itemScore;
+    const float big = refs.category[requestCategory(s, r.codeIndex)][r.answer == 2 ? 1 : 0];
+    const float expected = (big <= 0 || mine <= 0) ? 0.0f : std::min(1.0f, std::sqrt((mine + 1) / (big + 1)));
+    EXPECT_FLOAT_EQ(requestPercent(s, sim.disease, refs, r.codeIndex).score, expected);
+  }
+  const BatchReport report = requestData(s, 0, asked);
+  ASSERT_FALSE(report.entries.empty());
+  for (const ResultEntry& e : report.entries) {
+    const int raw = e.entry.scoreCategory, shown = e.entry.scoreValue;
+    if (raw > 100 || shown > 100) continue;
+    // History: s + L (1 - s) with L from 0.45 to 0.549.
+    const float s0 = raw / 100.0f, s1 = (raw + 1) / 100.0f;
+    EXPECT_GE(shown, static_cast<int>(std::floor(100 * (s0 + 0.45f * (1 - s0)))) - 1) << raw;
+    EXPECT_LE(shown, static_cast<int>(std::floor(100 * (s1 + 0.55f * (1 - s1))))) << raw;
+  }
 }
 
 }  // namespace
