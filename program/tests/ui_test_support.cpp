@@ -58,8 +58,11 @@ void ModalScript::tick() {
   QWidget* w = QApplication::activeModalWidget();
   if (steps_.empty()) return;
   // A dialog already acted on is passed over until it has closed.
-  if (w && w != last_.data() && w->objectName() == steps_.front().name && w->isVisible()) {
+  // A dialog just acted on is passed over for a moment, while the step's click takes effect.
+  const bool justActed = w && w == last_.data() && lastAt_.elapsed() < 150;
+  if (w && !justActed && w->objectName() == steps_.front().name && w->isVisible()) {
     last_ = w;
+    lastAt_.start();
     Step step = std::move(steps_.front());
     steps_.pop_front();
     waited_ = 0;

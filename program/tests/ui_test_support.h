@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -74,6 +75,7 @@ private:
   int waited_ = 0;
   bool busy_ = false;
   QPointer<QWidget> last_;
+  QElapsedTimer lastAt_;
 };
 
 // A program started on a home copy, past the start-up dialog with "Go To Menus" unless told
