@@ -8,6 +8,9 @@
 #include "case/case_record.h"
 #include "case/code_update.h"
 #include "case/differential.h"
+#include "case/finding_phrasing.h"
+#include "sim/case_generation.h"
+#include "sim/data_requests.h"
 #include "case/simulation_file.h"
 #include "inference/propagation.h"
 #include "kb/random_source.h"
@@ -82,7 +85,118 @@ void startFromRecord(SimContext& s, const CaseStartRecord& start) {
   sim.chiefComplaintCode = start.chiefComplaint;
 }
 
+constexpr int kReplayLimit = 500;
+constexpr const char* kTooManyFindings = "This simulation contains too many findings - quitting here";
+
+bool isDemographic(const KnowledgeBase& kb, std::int16_t c) {
+  return c == kb.ageCode || c == kb.sexCode || c == kb.maleCode || c == kb.femaleCode;
+}
+
+// One finding of a simulation entered into a consultation; false once the list is full.
+bool addReplayedFinding(SimContext& s, const CodeRecord& code, float value) {
+  const KnowledgeBase& kb = s.kb;
+  FindingList& list = caseFindings(s);
+  if (list.count >= kReplayLimit) {
+    s.messenger.showInfo(kTooManyFindings);
+    return false;
+  }
+  const std::int16_t c = resolveCode(s, code.bytes);
+  if (c < 0 || isDemographic(kb, c) || kb.codeDepth(c) == 0) return true;
+  FindingEntry e;
+  e.codeIndex = c;
+  e.value = value;
+  const bool numeric = isNumeric(kb, c);
+  e.setClass(answerClassForValue(value, numeric));
+  if (numeric) e.setValueText(formatAnswerValue(s, c, value));
+  list.append(e);
+  return true;
+}
+
+// Sorted by code, the descendants of every no left out, sorted again.
+void consolidate(SimContext& s) {
+  const KnowledgeBase& kb = s.kb;
+  FindingList& list = caseFindings(s);
+  std::vector<FindingEntry> entries;
+  for (int i = 0; i < list.count; ++i) entries.push_back(list.at(i));
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FindingEntry& a, const FindingEntry& b) { return a.codeIndex < b.codeIndex; });
+  std::vector<FindingEntry> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    kept.push_back(entries[i]);
+    const std::int16_t c = entries[i].codeIndex;
+    if (entries[i].cls() != AnswerClass::No || kb.codeDepth(c) == 0) continue;
+    const int n = std::min<int>(kb.codeDepth(c) + 2, kCodeSize);
+    while (i + 1 < entries.size() &&
+           std::memcmp(kb.codeBytes(entries[i + 1].codeIndex), kb.codeBytes(c), static_cast<std::size_t>(n)) == 0)
+      ++i;
+  }
+  list.clear();
+  for (const FindingEntry& e : kept) list.append(e);
+}
+
 }  // namespace
+
+int replaySimulationAsConsultation(SimContext& s, const std::filesystem::path& path) {
+  SimulationStream stream;
+  if (!readSimulationStream(s, path, stream)) return 0;
+  if (!resetCase(s, true)) return 0;
+  CaseRecord& r = s.caseRecord;
+  beginUndefinedCodes(s);
+  bool full = false;
+  for (const SimRecord& rec : stream.records) {
+    if (rec.type() == simrecord::comments || full) break;
+    switch (rec.type()) {
+      case simrecord::caseStart: {
+        const CaseStartRecord start = CaseStartRecord::decode(rec);
+        r.simulation = false;
+        caseFindings(s).clear();
+        r.chiefComplaintText = findingName(s, displayedChiefComplaint(start.chiefComplaint)).substr(0, CaseRecord::kChiefComplaintLength);
+        s.simulation.nameIndex = start.nameIndex <= 3 ? start.nameIndex : static_cast<std::uint8_t>(randomInteger(s, 0, 4));
+        const std::int16_t sex = start.sex == kMale ? kMale : kFemale;
+        enterNewCaseDemographics(s, patientName(sex, s.simulation.nameIndex), start.age, sex, false);
+        r.testCharge = 0;
+        full = !addReplayedFinding(s, start.chiefComplaint, codevalue::yes);
+        break;
+      }
+      case simrecord::request: {
+        const RequestRecord q = RequestRecord::decode(rec);
+        full = !addReplayedFinding(s, q.finding, q.value);
+        break;
+      }
+      case simrecord::hintFromCase:
+      case simrecord::scoringHint: {
+        const GivenFindingRecord g = GivenFindingRecord::decode(rec);
+        full = !addReplayedFinding(s, g.finding, g.value);
+        break;
+      }
+      case simrecord::hiddenPatient:
+      case simrecord::initialFindings: {
+        const SlotPairRecord p = SlotPairRecord::decode(rec);
+        for (const FindingSlot* slot : {&p.a, &p.b}) {
+          if (slot->empty() || full) continue;
+          float v = slot->value;
+          if (rec.type() == simrecord::hiddenPatient) {
+            if (slot->hiddenState == status::hiddenYes) v = codevalue::yes;
+            else if (slot->hiddenState == status::hiddenNo) v = codevalue::no;
+            else if (slot->hiddenState == status::hiddenUnknown) v = codevalue::unknown;
+          }
+          full = !addReplayedFinding(s, slot->code, v);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  listUndefinedCodes(s);
+  consolidate(s);
+  if (!replayFindingList(s)) {
+    r.modified = false;
+    return 0;
+  }
+  r.fileName.clear();
+  refreshDifferential(s);
+  return 1;
+}
 
 bool saveSimulation(SimContext& s, const std::filesystem::path& path) {
   SimulationState& sim = s.simulation;

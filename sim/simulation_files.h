@@ -18,4 +18,8 @@ bool saveSimulation(SimContext& s, const std::filesystem::path& path);
 // success.
 int openSimulationFile(SimContext& s, const std::filesystem::path& path);
 
+// Opens a simulation file as a consultation: the start, the requests, hints, initial findings
+// and the hidden patient entered as findings, descendants of a no left out. 1 on success.
+int replaySimulationAsConsultation(SimContext& s, const std::filesystem::path& path);
+
 }  // namespace zorad

@@ -13,6 +13,7 @@
 #include "lexicon/lexicon_offer.h"
 #include "sim/case_generation.h"
 #include "sim/request_scoring.h"
+#include "sim/simulation_files.h"
 #include "sim/sim_context.h"
 #include "sim/working_hypotheses.h"
 
@@ -234,6 +235,17 @@ int runSimulationIntro(SimContext& s, bool fromFile) {
 
   enterChiefComplaint(s);
   refreshDifferential(s);
+  if (sim.openForEditing) {
+    // The generated case goes to the consultation side for editing.
+    const std::filesystem::path temporary = s.paths.installPath(kTemporarySimulation);
+    if (!saveSimulation(s, temporary)) return 0;
+    releaseLog(s);
+    if (!replaySimulationAsConsultation(s, temporary)) {
+      resetCase(s, true);
+      return 0;
+    }
+    return 1;
+  }
   r.modified = true;
   sim.hypothesisCount = 0;
   clearHypotheses(s);

@@ -9,6 +9,7 @@
 #include "sim/case_generation.h"
 #include "sim/simulation_flow.h"
 #include "sim/tests/sim_test_support.h"
+#include "sim/request_scoring.h"
 #include "sim/working_hypotheses.h"
 
 namespace zorad::test {
@@ -142,6 +143,34 @@ TEST(SimulationFiles, ADamagedFileIsRefusedAndTheOpenCaseStays) {
     EXPECT_EQ(statuses(a.s), before) << d.what;
     EXPECT_EQ(caseFindings(a.s).count, listed) << d.what;
   }
+}
+
+}  // namespace
+}  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+TEST(SimulationFiles, AGeneratedCaseOpenedForEditingBecomesAConsultation) {
+  SampleSession a;
+  ASSERT_TRUE(a.loaded);
+  a.s.random.reseed(3);
+  a.ui.methodChoice = {102, true};
+  ASSERT_EQ(chooseSimulationMethod(a.s), 1);
+  EXPECT_FALSE(a.s.caseRecord.simulation);
+  EXPECT_FALSE(a.s.caseRecord.chiefComplaintText.empty());
+  EXPECT_GT(caseFindings(a.s).count, 1);
+  // Every entry is an answered finding now, none hidden.
+  for (int i = 0; i < caseFindings(a.s).count; ++i) {
+    const std::uint8_t st = a.s.kb.codeStatus(caseFindings(a.s).codeIndexAt(i));
+    EXPECT_TRUE(st < 6 || st > 29) << int(st);
+  }
+  const std::int16_t d = frameOfKey(a.s, a.s.simulation.simulatedDisease.data());
+  ASSERT_GE(d, 0);
+  rankFrames(a.s);
+  bool listed = false;
+  for (int i = 0; i < std::min(5, frameListCount(a.s)); ++i) listed |= frameListEntry(a.s, i).frameIndex == d;
+  EXPECT_TRUE(listed) << frameName(a.s, d);
 }
 
 }  // namespace
