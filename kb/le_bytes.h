@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zorad::le {
 
@@ -41,6 +42,20 @@ inline void putF32(std::uint8_t* p, float f) {
   std::uint32_t bits;
   std::memcpy(&bits, &f, 4);
   putU32(p, bits);
+}
+
+// The same appended to a growing byte buffer.
+inline void appendS16(std::vector<std::uint8_t>& b, std::int16_t v) {
+  b.resize(b.size() + 2);
+  putS16(b.data() + b.size() - 2, v);
+}
+inline void appendS32(std::vector<std::uint8_t>& b, std::int32_t v) {
+  b.resize(b.size() + 4);
+  putS32(b.data() + b.size() - 4, v);
+}
+inline void appendF32(std::vector<std::uint8_t>& b, float v) {
+  b.resize(b.size() + 4);
+  putF32(b.data() + b.size() - 4, v);
 }
 
 }  // namespace zorad::le

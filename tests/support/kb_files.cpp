@@ -12,18 +12,9 @@
 namespace zorad::test {
 namespace {
 
-void putS16(Bytes& b, std::int16_t v) {
-  b.resize(b.size() + 2);
-  le::putS16(b.data() + b.size() - 2, v);
-}
-void putS32(Bytes& b, std::int32_t v) {
-  b.resize(b.size() + 4);
-  le::putS32(b.data() + b.size() - 4, v);
-}
-void putF32(Bytes& b, float v) {
-  b.resize(b.size() + 4);
-  le::putF32(b.data() + b.size() - 4, v);
-}
+void putS16(Bytes& b, std::int16_t v) { le::appendS16(b, v); }
+void putS32(Bytes& b, std::int32_t v) { le::appendS32(b, v); }
+void putF32(Bytes& b, float v) { le::appendF32(b, v); }
 
 }  // namespace
 

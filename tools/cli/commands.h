@@ -12,5 +12,6 @@ void addInfoCommand(CLI::App& app, CliContext& context);
 void addConsultCommands(CLI::App& app, CliContext& context);  // consult, explain-finding, explain-disease
 void addCaseFileCommands(CLI::App& app, CliContext& context);  // save, open, export
 void addSimulationCommands(CLI::App& app, CliContext& context);  // simulate, student, selftest
+void addReferenceCommands(CLI::App& app, CliContext& context);  // icd9, literature
 
 }  // namespace zorad::cli

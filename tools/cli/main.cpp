@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   zorad::cli::addConsultCommands(app, context);
   zorad::cli::addCaseFileCommands(app, context);
   zorad::cli::addSimulationCommands(app, context);
+  zorad::cli::addReferenceCommands(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

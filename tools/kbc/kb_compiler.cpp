@@ -93,8 +93,11 @@ public:
     checkDemographics();
     compileRelations();
     compileUpdates();
+    ReferenceFiles references;
+    compileReferenceFiles(src_, [this](const std::string& ref) { return frameKeyOf(ref); }, references, diags_);
     if (diags_.size() != before) return false;
     CompiledKb kb;
+    kb.references = std::move(references);
     if (!emit(kb)) return false;
     std::string refusal = programRefusal(kb);
     if (!refusal.empty()) {
@@ -110,6 +113,16 @@ private:
 
   const CodeDef& code(int sorted) const { return src_.codes[static_cast<std::size_t>(order_[static_cast<std::size_t>(sorted)])]; }
   bool isFramePath(const CodePath& p) const { return p[0] == kFrameCodeByte; }
+
+  // The key of the frame a name or a path names, without a message when it names none.
+  std::optional<FrameKeyBytes> frameKeyOf(const std::string& ref) const {
+    CodePath p;
+    auto byName = byName_.find(ref);
+    const int i = parsePath(ref, p) && byPath_.count(p) ? byPath_.at(p) : byName != byName_.end() ? byName->second : -1;
+    if (i < 0 || src_.codes[static_cast<std::size_t>(i)].frame < 0) return std::nullopt;
+    const CodePath& path = src_.codes[static_cast<std::size_t>(i)].path;
+    return FrameKeyBytes{path[0], path[1], path[2]};
+  }
 
   // A name or a path -> sorted code index, or -1 after an error at loc.
   int resolve(const std::string& ref, const SourceLoc& loc) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kbc/reference_files.h"
 #include "tools/kbc/source_model.h"
 
 namespace zorad::kbc {
@@ -17,6 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 // File name in ZRDFILES -> contents: the eighteen files, codupdat.zrd, kwKey.zrd, kwtxt.zrd.
 struct CompiledKb {
   std::map<std::string, Bytes> files;
+  ReferenceFiles references;  // the ICD9 and literature files, by path below the installation
 };
 
 // Size limits of the files (dtxt.zrd is read in pages and may be larger).

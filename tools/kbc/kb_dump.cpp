@@ -57,7 +57,8 @@ CodePath pathOf(const std::uint8_t* b) {
 
 class Dumper {
 public:
-  Dumper(const KnowledgeBase& kb, const std::map<std::string, Bytes>& files) : kb_(kb), files_(files) {}
+  Dumper(const KnowledgeBase& kb, const std::map<std::string, Bytes>& files, const ReferenceFiles& references)
+      : kb_(kb), files_(files), references_(references) {}
 
   std::string run() {
     readTexts();
@@ -81,6 +82,10 @@ public:
              << int(kb_.frameKey(f)[2]) << ") has no code of its own and is left out\n";
     relations();
     updates();
+    out_ << dumpReferenceFiles(references_, [this](const FrameKeyBytes& key) {
+      const std::int16_t c = kb_.findCode(key.data(), 3);
+      return c >= 0 ? names_[static_cast<std::size_t>(c)] : pathText(CodePath{key[0], key[1], key[2], 0, 0, 0});
+    });
     return out_.str();
   }
 
@@ -417,6 +422,7 @@ private:
 
   const KnowledgeBase& kb_;
   const std::map<std::string, Bytes>& files_;
+  const ReferenceFiles& references_;
   std::vector<std::string> texts_, names_;
   std::map<std::int16_t, float> base_;
   std::ostringstream out_;
@@ -425,6 +431,11 @@ private:
 }  // namespace
 
 bool dumpFiles(const std::map<std::string, Bytes>& files, std::string& text, std::string& error) {
+  return dumpFiles(files, {}, text, error);
+}
+
+bool dumpFiles(const std::map<std::string, Bytes>& files, const ReferenceFiles& references, std::string& text,
+               std::string& error) {
   for (const char* name : {kbfile::dtxtindx, kbfile::dtxt})
     if (!files.count(name)) {
       error = std::string(name) + " is missing";
@@ -435,7 +446,7 @@ bool dumpFiles(const std::map<std::string, Bytes>& files, std::string& text, std
     error = "the program refuses this knowledge base: " + tables.refusal();
     return false;
   }
-  text = Dumper(tables.kb(), files).run();
+  text = Dumper(tables.kb(), files, references).run();
   return true;
 }
 
@@ -458,7 +469,13 @@ bool dumpKnowledgeBase(const fs::path& home, std::string& text, std::string& err
     }
     files[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  return dumpFiles(files, text, error);
+  // The ICD9 and literature files, where the installation has them.
+  ReferenceFiles references;
+  for (const std::string& path : referenceFilePaths()) {
+    std::ifstream in(resolveDosPath(home, path), std::ios::binary);
+    if (in) references[path] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return dumpFiles(files, references, text, error);
 }
 
 }  // namespace zorad::kbc

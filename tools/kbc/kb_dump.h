@@ -1,7 +1,7 @@
 // Printing a compiled knowledge base back in the source language, whoever compiled it: codes,
 // frames with their items and logic (through the program's own logic printer), relations, sex
-// exclusions and the code update table. Compiling the dump of a set this compiler wrote gives
-// the same files byte for byte.
+// exclusions, the code update table, the ICD9 codes of frames and the literature. Compiling the
+// dump of a set this compiler wrote gives the same files byte for byte.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +16,10 @@ namespace zorad::kbc {
 // is missing or the program would refuse the set.
 bool dumpKnowledgeBase(const std::filesystem::path& home, std::string& text, std::string& error);
 
-// The same over files already in memory (by ZRDFILES name).
+// The same over files already in memory (by ZRDFILES name), with the ICD9 and literature files
+// when there are any.
 bool dumpFiles(const std::map<std::string, Bytes>& files, std::string& text, std::string& error);
+bool dumpFiles(const std::map<std::string, Bytes>& files, const ReferenceFiles& references, std::string& text,
+               std::string& error);
 
 }  // namespace zorad::kbc

@@ -41,6 +41,8 @@ bool installKnowledgeBase(const CompiledKb& kb, const fs::path& home, std::strin
 
   for (const char* dir : {"WORDRELS", "ZORADLIT", "ICD9"})
     if (!makeFolder(findEntryIgnoringCase(home, dir), error)) return false;
+  for (const auto& [path, bytes] : kb.references)
+    if (!writeFile(resolveDosPath(home, path), bytes, error)) return false;
 
   // The site apriori tables: table 0, empty, in force; a site's own tables are never replaced.
   const fs::path apri = findEntryIgnoringCase(home, "APRITABL");

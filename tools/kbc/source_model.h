@@ -129,11 +129,33 @@ struct UpdateDef {
   SourceLoc loc;
 };
 
+// "icd9 FRAME : CODE ["TEXT"] ...": the ICD9 codes of a frame, each with its description.
+struct Icd9CodeDef {
+  std::array<std::int16_t, 3> code{};
+  std::optional<std::string> text;  // UTF-8, as written
+  SourceLoc loc;
+};
+struct Icd9Def {
+  std::string frame;  // name or path
+  std::vector<Icd9CodeDef> codes;
+  SourceLoc loc;
+};
+
+// "article YEAR "TITLE"" ... "end": one abstract of the literature with its key words.
+struct ArticleDef {
+  int year = 0;                     // 1985..1991
+  std::vector<std::string> lines;   // the title first; UTF-8, as written
+  std::vector<std::string> keywords;
+  SourceLoc loc;
+};
+
 struct KbSource {
   std::vector<CodeDef> codes;
   std::vector<FrameDef> frames;
   std::vector<RelationDef> relations;
   std::vector<UpdateDef> updates;
+  std::vector<Icd9Def> icd9;
+  std::vector<ArticleDef> articles;
 };
 
 }  // namespace zorad::kbc

@@ -85,7 +85,8 @@ namespace {
 // The words of the logic language, and those that begin a statement (a logic line never runs
 // on into a line that begins with one).
 const char* const kReserved[] = {"and",  "or",   "not", "of",    "then",  "else",     "code",    "frame",
-                                 "item", "bin",  "group", "end", "logic", "pcode", "relation", "exclude", "update"};
+                                 "item", "bin",  "group", "end", "logic", "pcode", "relation", "exclude", "update",
+                                 "icd9", "article", "keywords"};
 
 }  // namespace
 
@@ -223,7 +224,7 @@ bool endsLogicLine(const std::vector<Token>& toks, std::size_t from) {
 // The words that begin a statement: a logic line never runs on into one.
 bool isStatementWord(const std::string& w) {
   static const char* const words[] = {"code", "frame", "item", "bin", "group", "end", "logic",
-                                      "pcode", "relation", "exclude", "update"};
+                                      "pcode", "relation", "exclude", "update", "icd9", "article", "keywords"};
   for (const char* s : words)
     if (w == s) return true;
   return false;
@@ -289,6 +290,10 @@ public:
       diags_.error(out_.frames[static_cast<std::size_t>(frame_)].loc, "the frame is not closed by end");
       frame_ = -1;
     }
+    if (article_ >= 0) {
+      diags_.error(out_.articles[static_cast<std::size_t>(article_)].loc, "the article is not closed by end");
+      article_ = -1;
+    }
   }
 
 private:
@@ -314,6 +319,7 @@ private:
 
   void statement(const std::vector<Token>& t) {
     const std::string& kw = t[0].text;
+    if (article_ >= 0) return articleBodyStatement(t);
     if (t[0].kind != Token::word) return error("a statement must begin with a keyword");
     if (frame_ >= 0) {
       if (kw == "item") return itemStatement(t);
@@ -322,7 +328,8 @@ private:
       if (kw == "end") return endStatement(t);
       if (kw == "pcode") return pcodeStatement(t);
       if (kw == "logic") return;  // handled by run()
-      if (kw == "code" || kw == "frame" || kw == "relation" || kw == "exclude" || kw == "update")
+      if (kw == "code" || kw == "frame" || kw == "relation" || kw == "exclude" || kw == "update" || kw == "icd9" ||
+          kw == "article")
         return error("'" + kw + "' inside a frame: the frame before it is not closed by end");
       return error("unknown statement '" + kw + "' in a frame");
     }
@@ -331,6 +338,8 @@ private:
     if (kw == "relation") return relationStatement(t);
     if (kw == "exclude") return excludeStatement(t);
     if (kw == "update") return updateStatement(t);
+    if (kw == "icd9") return icd9Statement(t);
+    if (kw == "article") return articleStatement(t);
     if (kw == "item" || kw == "bin" || kw == "group" || kw == "end" || kw == "logic" || kw == "pcode")
       return error("'" + kw + "' outside a frame");
     error("unknown statement '" + kw + "'");
@@ -650,10 +659,87 @@ private:
     out_.updates.push_back(std::move(u));
   }
 
+  // --- the ICD9 codes of frames and the literature ---
+
+  // "250.1" or "250.1.2": two or three numbers of 0..32767.
+  static bool parseIcd9Code(const std::string& text, std::array<std::int16_t, 3>& out) {
+    out = {};
+    std::size_t at = 0;
+    int n = 0;
+    while (true) {
+      const std::size_t dot = text.find('.', at);
+      const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+      if (n == 3 || part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      const long v = std::stol(part);
+      if (v > 32767) return false;
+      out[static_cast<std::size_t>(n++)] = static_cast<std::int16_t>(v);
+      if (dot == std::string::npos) return n >= 2;
+      at = dot + 1;
+    }
+  }
+
+  void icd9Statement(const std::vector<Token>& t) {
+    if (t.size() < 4 || t[1].kind != Token::word || t[2].text != ":")
+      return error("expected: icd9 FRAME : CODE [\"TEXT\"] CODE [\"TEXT\"] ...");
+    Icd9Def d;
+    d.frame = t[1].text;
+    d.loc = loc_;
+    for (std::size_t i = 3; i < t.size(); ++i) {
+      Icd9CodeDef c;
+      c.loc = loc_;
+      if (t[i].kind != Token::word || !parseIcd9Code(t[i].text, c.code))
+        return error("'" + t[i].text + "' is not an ICD9 code (250.1 or 250.1.2, numbers of 0 to 32767)");
+      if (i + 1 < t.size() && t[i + 1].kind == Token::string) c.text = t[++i].text;
+      d.codes.push_back(std::move(c));
+    }
+    out_.icd9.push_back(std::move(d));
+  }
+
+  void articleStatement(const std::vector<Token>& t) {
+    if (t.size() != 3 || t[1].kind != Token::word || t[2].kind != Token::string)
+      return error("expected: article YEAR \"TITLE\"");
+    if (t[1].text.find_first_not_of("0123456789") != std::string::npos || t[1].text.size() != 4 ||
+        std::stoi(t[1].text) < 1985 || std::stoi(t[1].text) > 1991)
+      return error("the year of an article is one of 1985 to 1991, not '" + t[1].text + "'");
+    ArticleDef a;
+    a.year = std::stoi(t[1].text);
+    a.lines.push_back(t[2].text);
+    a.loc = loc_;
+    out_.articles.push_back(std::move(a));
+    article_ = static_cast<int>(out_.articles.size()) - 1;
+  }
+
+  // Inside an article: a line of its text, its key words, or the end.
+  void articleBodyStatement(const std::vector<Token>& t) {
+    ArticleDef& a = out_.articles[static_cast<std::size_t>(article_)];
+    if (t[0].kind == Token::string) {
+      if (t.size() != 1) return error("a line of an article is one quoted text");
+      a.lines.push_back(t[0].text);
+      return;
+    }
+    if (t[0].kind == Token::word && t[0].text == "keywords") {
+      if (t.size() < 2) return error("expected: keywords WORD ...");
+      for (std::size_t i = 1; i < t.size(); ++i) {
+        const std::string& w = t[i].text;
+        if (t[i].kind != Token::word || w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+          return error("a key word is made of letters, not '" + w + "'");
+        a.keywords.push_back(w);
+      }
+      return;
+    }
+    if (t[0].kind == Token::word && t[0].text == "end" && t.size() == 1) {
+      article_ = -1;
+      return;
+    }
+    error("an article holds quoted lines, keywords and its end");
+  }
+
   std::string file_;
   KbSource& out_;
   Diagnostics& diags_;
   SourceLoc loc_;
+  int article_ = -1;  // the article being read, or -1
   int frame_ = -1;
   int group_ = -1;
   bool broken_ = false;  // the open frame's head was malformed: its body is skipped

@@ -19,7 +19,7 @@ std::string roundTrip(const KbSource& src) {
   CompiledKb first;
   EXPECT_TRUE(compileKnowledgeBase(src, first, diags)) << diags.text();
   std::string text, error;
-  EXPECT_TRUE(dumpFiles(first.files, text, error)) << error;
+  EXPECT_TRUE(dumpFiles(first.files, first.references, text, error)) << error;
   KbSource again;
   Diagnostics diags2;
   parseSourceText(text, "dump.kb", again, diags2);
@@ -30,6 +30,7 @@ std::string roundTrip(const KbSource& src) {
     auto it = second.files.find(name);
     EXPECT_TRUE(it != second.files.end() && bytes == it->second) << name << " differs after the round trip";
   }
+  EXPECT_EQ(first.references, second.references) << "the ICD9 and literature files differ after the round trip";
   return text;
 }
 
