@@ -3,7 +3,7 @@
 // replayed in batches of five; the replay also on the shipped knowledge base of the build's home.
 #include <benchmark/benchmark.h>
 
-#include "bench/synth_home.h"
+#include "bench/consultation.h"
 
 #include <cstdlib>
 #include <string>
@@ -24,32 +24,7 @@ using namespace zorad;
 
 using zorad::bench::synthHome;
 
-// A loaded session with a new case begun.
-struct Consultation {
-  test::FakeUi ui;
-  Session s;
-  bool ok = false;
-  explicit Consultation(const std::filesystem::path& home = synthHome()) : s(ui, home) {
-    ok = startUp(s) && newCase();
-  }
-  bool newCase() {
-    if (!resetKnowledgeBase(s, true)) return false;
-    enterNewCaseDemographics(s, "Bench", 60, kMale, false);
-    return true;
-  }
-  // Yes/no findings that frames use, spread over the code table.
-  std::vector<std::int16_t> usedFindings(int n) {
-    std::vector<std::int16_t> all;
-    const KnowledgeBase& kb = s.kb;
-    for (std::int16_t c = 0; c < kb.codeCount; ++c)
-      if (!kb.isFrameCode(c) && kb.valueKind(c) == 0 && kb.codeDepth(c) >= 1 && kb.callerCount(c) > 0 &&
-          !(kb.codeBytes(c)[0] == 1 && kb.codeBytes(c)[1] == 1))
-        all.push_back(c);
-    std::vector<std::int16_t> picked;
-    for (int i = 0; i < n && !all.empty(); ++i) picked.push_back(all[(all.size() * i) / n]);
-    return picked;
-  }
-};
+using bench::Consultation;
 
 void BM_EnterOneFinding(benchmark::State& state) {
   Consultation c;
