@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/print_device.h"
 
 namespace zorad {
 
@@ -122,6 +125,10 @@ public:
   // The modeless file-load dialog of the start-up; a headless run shows nothing.
   virtual void showFileLoadDialog() {}
   virtual void closeFileLoadDialog() {}
+
+  // A document of the given name on the default printer (or the file printing goes to); null
+  // when no printer is set up or the document could not be started.
+  virtual std::unique_ptr<PrintDevice> openPrintDevice(std::string_view documentName) { return nullptr; }
 
   // Runs the lexicon dialog; the index of the word picked with OK or a double click, -1 on
   // Cancel or with nothing selected. Headless: nothing is picked.

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,42 @@ struct RecordedMessage {
   std::string text;
   MessageIcon icon;
   bool isQuestion = false;
+};
+
+// One printed page: each text with its position.
+struct PrintedText {
+  int x, y;
+  std::string text;
+};
+struct PrintedDocument {
+  std::string name;
+  std::vector<std::vector<PrintedText>> pages;
+  bool finished = false;
+};
+
+// A printer page of fixed geometry on which every character is charWidth wide.
+class FakePrintDevice : public PrintDevice {
+public:
+  FakePrintDevice(PrintedDocument& document, int width, int height, int charWidth, int lineHeight)
+      : doc_(document), width_(width), height_(height), char_(charWidth), line_(lineHeight) {
+    doc_.pages.emplace_back();
+  }
+  int pageWidth() const override { return width_; }
+  int pageHeight() const override { return height_; }
+  int averageCharWidth() const override { return char_; }
+  int lineHeight() const override { return line_; }
+  int textWidth(std::string_view text) const override { return static_cast<int>(text.size()) * char_; }
+  void drawText(int x, int y, std::string_view text) override { doc_.pages.back().push_back({x, y, std::string(text)}); }
+  void endPage() override { doc_.pages.emplace_back(); }
+  bool endDocument() override {
+    if (doc_.pages.size() > 1 && doc_.pages.back().empty()) doc_.pages.pop_back();
+    doc_.finished = true;
+    return true;
+  }
+
+private:
+  PrintedDocument& doc_;
+  int width_, height_, char_, line_;
 };
 
 class FakeUi : public UiPort {
@@ -78,6 +115,13 @@ public:
     finalDiagnoses.push_back(lines);
   }
 
+  // Documents go into printed (none when printerSetUp is false), on pages of the given geometry.
+  std::unique_ptr<PrintDevice> openPrintDevice(std::string_view name) override {
+    if (!printerSetUp) return nullptr;
+    printed.push_back({std::string(name), {}, false});
+    return std::make_unique<FakePrintDevice>(printed.back(), printWidth, printHeight, printCharWidth, printLineHeight);
+  }
+
   // Texts of all messages and questions, in order.
   std::vector<std::string> texts() const;
   bool saw(std::string_view fragment) const;
@@ -108,6 +152,9 @@ public:
   std::vector<ExplainScoreView> explainViews;
   std::vector<std::string> congratulations;
   std::vector<std::vector<std::string>> finalDiagnoses;
+  bool printerSetUp = true;
+  int printWidth = 800, printHeight = 1000, printCharWidth = 10, printLineHeight = 20;
+  std::deque<PrintedDocument> printed;  // a deque: the devices keep references into it
   int lexiconPick = -1;
   std::vector<FindingOffer> offers;
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> onOffer;
