@@ -17,7 +17,7 @@ const MenuCommand sep{0, ""};
 PopupMenu fileMenu(bool test) {
   return popup("&File", {{101, "&To Simulation"}, sep, {102, "&New"}, {103, test ? "&Open" : "&Open..."},
                          {104, "&Close"}, sep, {105, "&Save"}, {106, "Save &As..."}, sep,
-                         {110, "&Export..."}, {108, "&Print"}, sep, {107, "E&xit"}});
+                         {110, "&Export..."}, {108, "&Print"}, {111, "Print to P&DF..."}, sep, {107, "E&xit"}});
 }
 
 // Undo to Delete; the hints are those of the accelerator table.
@@ -114,7 +114,7 @@ void setMenuState(CaseContext& s, int state) {
       break;
     case 2: off({102, 103, 208, 406, 407, 408, 401, 403, 206}); break;
     case 3: off({102, 103, 208, 406, 407, 408, 401, 403}); break;
-    case 4: off({102, 103, 108, 208}); break;
+    case 4: off({102, 103, 108, 111, 208}); break;
     default: break;
   }
 }

@@ -34,7 +34,7 @@ TEST(Menus, EachMenuBarHasItsPopupsAndSeparators) {
   EXPECT_EQ(titles(MenuResource::simulationNoCheat), (V{"&File", "&Edit", "&Workup", "Exp&lain", "&Browse", "&Help"}));
   EXPECT_EQ(titles(MenuResource::test), (V{"&File", "&Edit"}));
   using N = std::vector<int>;
-  EXPECT_EQ(numbers(MenuResource::base, "&File"), (N{101, 0, 102, 103, 104, 0, 105, 106, 0, 110, 108, 0, 107}));
+  EXPECT_EQ(numbers(MenuResource::base, "&File"), (N{101, 0, 102, 103, 104, 0, 105, 106, 0, 110, 108, 111, 0, 107}));
   EXPECT_EQ(numbers(MenuResource::base, "&Edit"), (N{201, 0, 202, 203, 204, 205, 0, 207, 208}));
   EXPECT_EQ(numbers(MenuResource::consultation, "&Edit"), (N{201, 0, 202, 203, 204, 205, 0, 206}));
   EXPECT_EQ(numbers(MenuResource::simulation, "&Edit"), (N{201, 0, 202, 203, 204, 205}));
@@ -61,7 +61,7 @@ TEST(Menus, EveryStateDisablesItsCommands) {
       {1, {104, 105, 106, 110, 201, 202, 203, 204, 205}},
       {2, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205, 206}},
       {3, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205}},
-      {4, {102, 103, 108, 208, 201, 202, 203, 204, 205}},
+      {4, {102, 103, 108, 111, 208, 201, 202, 203, 204, 205}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcut>
 
 #include "case/case_record.h"
@@ -12,6 +14,7 @@
 #include "case/menus.h"
 #include "case/saving.h"
 #include "case/ui/case_file_dialogs.h"
+#include "case/print_job.h"
 #include "case/ui/comments_window.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
@@ -156,6 +159,7 @@ bool MainFrame::command(int number) {
       return true;
     case 107: close(); return true;
     case 108: printTopWindow(); return true;
+    case 111: printTopWindowToPdf(); return true;
     case 109: about(); return true;
     case 206: changePatientData(); return true;
     case 207: runPreferencesDialog(*this); return true;
@@ -294,12 +298,33 @@ void MainFrame::help(const QString& topic) { showHelp(*this, topic); }
 void MainFrame::about() { runAboutBox(this); }
 
 void MainFrame::printTopWindow() {
-  static const QStringList printable{"PatInfoWClass", "HstListWClass", "DiffWClass", "BrowseWClass", "BayesWClass",
-                                     "CitWClass",     "LitWClass",     "SimGrafWClass", "ComWClass"};
-  if (!printable.contains(topChildClass())) {
+  const QString top = topChildClass();
+  QWidget* w = findChildWindow(top);
+  if (top == "PatInfoWClass" || top == "HstListWClass") {
+    const std::string& complaint = s_.caseRecord.chiefComplaintText;
+    printPatientRecord(s_, complaint.empty() ? std::string("unspecified") : complaint);
+  } else if (top == "DiffWClass") {
+    printDifferential(s_);
+  } else if (auto* comments = qobject_cast<CommentsWindow*>(w)) {
+    printTextLines(s_, textLines(comments->edit()->toPlainText()));
+  } else if (!w || !QMetaObject::invokeMethod(w, "printContents")) {
+    // The other printable windows print themselves (printContents); the rest cannot print.
     port_.message(MessageOwner::mainWindow, "Sorry.", stringTableText(501), MessageIcon::none);
-    return;
   }
+}
+
+void MainFrame::printTopWindowToPdf() {
+  QFileDialog d(this, "Print to PDF");
+  d.setObjectName("PRINTPDF");
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setNameFilter("PDF files (*.pdf)");
+  d.setDefaultSuffix("pdf");
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+  const QString before = port_.printFile();
+  port_.setPrintFile(d.selectedFiles().front());
+  printTopWindow();
+  port_.setPrintFile(before);
 }
 
 void MainFrame::showComments() { CommentsWindow::showFor(*this); }

@@ -81,6 +81,7 @@ private:
   void help(const QString& topic);
   void about();
   void printTopWindow();
+  void printTopWindowToPdf();
   void showComments();
   void addPatientData();
   void changePatientData();

@@ -7,13 +7,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrinterInfo>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/qt_print_device.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
 
-QtUiPort::QtUiPort() { qApp->installEventFilter(this); }
+QtUiPort::QtUiPort() : printFile_(qEnvironmentVariable("ZORAD_PRINT_PDF")) { qApp->installEventFilter(this); }
 
 QtUiPort::~QtUiPort() {
   if (qApp) qApp->removeEventFilter(this);
@@ -137,6 +139,11 @@ void QtUiPort::showFileLoadDialog() {
   fileLoad_ = makeFileLoad_(main_);
   fileLoad_->show();
   QCoreApplication::processEvents();
+}
+
+std::unique_ptr<PrintDevice> QtUiPort::openPrintDevice(std::string_view documentName) {
+  const QString printer = printFile_.isEmpty() ? QPrinterInfo::defaultPrinter().printerName() : QString();
+  return QtPrintDevice::open(printer, printFile_, toQt(documentName));
 }
 
 void QtUiPort::closeFileLoadDialog() {

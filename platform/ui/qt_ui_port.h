@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -40,6 +41,13 @@ public:
   // The dialog that offers findings (BESTINFO); the program supplies it.
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> findingOfferDialog;
 
+  std::unique_ptr<PrintDevice> openPrintDevice(std::string_view documentName) override;
+
+  // Where print jobs go instead of the default printer: a PDF file (empty: the printer). It
+  // starts from ZORAD_PRINT_PDF in the environment.
+  void setPrintFile(const QString& pdfFile) { printFile_ = pdfFile; }
+  const QString& printFile() const { return printFile_; }
+
   QWidget* fileLoadDialog() const { return fileLoad_; }
 
 protected:
@@ -53,6 +61,7 @@ private:
   std::function<QWidget*(QWidget*)> makeFileLoad_;
   bool waiting_ = false;
   bool escape_ = false;
+  QString printFile_;
 };
 
 // The object name message boxes carry, so that tests and tools can find them.

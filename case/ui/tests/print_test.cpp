@@ -1,0 +1,161 @@
+// Printing the top window to a PDF file, read back with pdftotext: the patient record, the
+// differential, a long text with its pages and the warning about cut lines, the File menu's
+// Print to PDF entry, and the message when no printer is set up.
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "case/differential.h"
+#include "case/tests/sample_home.h"
+#include "case/ui/comments_window.h"
+#include "case/ui/differential_window.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/patient_windows.h"
+#include "platform/ui/qt_print_device.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/qt_ui_port.h"
+#include "program/tests/ui_test_support.h"
+
+namespace zorad::test {
+namespace {
+
+// The text of each page of a PDF file (pdftotext ends every page with a form feed).
+QStringList pdfPages(const QString& file) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", file, "-"});
+  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftotext failed on " << file.toStdString();
+    return {};
+  }
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
+  return pages;
+}
+
+class Printing : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    app = std::make_unique<StartedProgram>();
+    frame = app->program->frame();
+    Session& s = app->program->session();
+    enterCase(s, "Print Patient", 62, kMale, "crushing chest pain",
+              {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.10.1.3", 5}, {"1.11.2", 5}, {"7.4.1", 2.5f}, {"6.1.2", 104}});
+    s.caseRecord.modified = false;
+    frame->changeMenuState(2);
+    DifferentialWindow::showFor(*frame);
+    refreshPatientWindows(*frame);
+  }
+  QString pdf(const QString& name) const { return QString::fromStdString((dir.path() / name.toStdString()).string()); }
+  // Prints the child on top into the file and returns its pages.
+  QStringList printToFile(const QString& className, const QString& file) {
+    frame->bringToTop(frame->findMdiChild(className));
+    EXPECT_EQ(frame->topChildClass(), className);
+    app->program->port().setPrintFile(file);
+    EXPECT_TRUE(frame->command(108));
+    app->program->port().setPrintFile({});
+    return pdfPages(file);
+  }
+
+  TempDir dir;
+  std::unique_ptr<StartedProgram> app;
+  MainFrame* frame = nullptr;
+};
+
+TEST_F(Printing, PatientRecordAndDifferential) {
+  Session& s = app->program->session();
+  for (const char* window : {"PatInfoWClass", "HstListWClass"}) {
+    SCOPED_TRACE(window);
+    const QStringList pages = printToFile(window, pdf(QString(window) + ".pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const QString& t = pages[0];
+    for (const char* line : {"Name: Print Patient", "Age: 62", "Sex: Male", "Patient presents with:",
+                             "crushing chest pain", "Patient has the following findings:"})
+      EXPECT_TRUE(t.contains(line)) << line << " in\n" << t.toStdString();
+    for (const PatientDataLine& line : patientDataLines(s))
+      EXPECT_TRUE(t.contains(toQt(line.text).simplified().left(30))) << line.text;
+  }
+  const QStringList pages = printToFile("DiffWClass", pdf("diff.pdf"));
+  ASSERT_EQ(pages.size(), 1);
+  const DifferentialRows rows = buildDifferentialRows(s, s.differential.showChanges);
+  ASSERT_FALSE(rows.diseases.empty());
+  QString flat = pages[0].simplified();
+  int at = 0;
+  for (const DifferentialRow& row : rows.diseases) {
+    // The rows in the window's order.
+    const int found = flat.indexOf(toQt(row.text).simplified(), at);
+    EXPECT_GE(found, at) << row.text;
+    if (found >= 0) at = found;
+  }
+}
+
+// A long comment fills pages as the print job lays lines out; a line wider than the page is cut
+// and the warning follows.
+TEST_F(Printing, LongTextPagesAndTheCutLineWarning) {
+  CommentsWindow* comments = CommentsWindow::showFor(*frame);
+  ASSERT_NE(comments, nullptr);
+  QStringList lines;
+  for (int i = 1; i <= 150; ++i) lines << QString("Line %1").arg(i);
+  lines << QString("Wide ") + QString("x").repeated(300) + " END";
+  comments->edit()->setPlainText(lines.join('\n'));
+
+  // The page's capacity from the device itself: the first page holds the lines at H .. kH
+  // within the height less 2H, each later page one more (it begins at the top).
+  int perFirst = 0;
+  {
+    auto probe = QtPrintDevice::open({}, pdf("probe.pdf"), "probe");
+    ASSERT_NE(probe, nullptr);
+    perFirst = (probe->pageHeight() - 2 * probe->lineHeight()) / probe->lineHeight();
+    probe->endDocument();
+  }
+  ASSERT_GT(perFirst, 10);
+  const int total = static_cast<int>(lines.size());
+  const int expectedPages = total <= perFirst ? 1 : 1 + (total - perFirst + perFirst) / (perFirst + 1);
+
+  SeenMessage warning;
+  ModalScript script;
+  script.message(QMessageBox::Ok, &warning);
+  const QStringList pages = printToFile("ComWClass", pdf("comments.pdf"));
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(warning.caption, "Warning!");
+  EXPECT_EQ(warning.text, "If the text is cut off, try decreasing the width of the window and printing again...");
+  ASSERT_EQ(pages.size(), expectedPages);
+  auto has = [&pages](int page, int line) {
+    for (const QString& l : pages[page].split('\n'))
+      if (l.trimmed() == QString("Line %1").arg(line)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(0, 1));
+  EXPECT_TRUE(has(0, perFirst));
+  EXPECT_FALSE(has(0, perFirst + 1));
+  EXPECT_TRUE(has(1, perFirst + 1));
+  EXPECT_TRUE(pages.back().contains("Wide xxxx"));
+  EXPECT_FALSE(pages.back().contains("END"));
+}
+
+TEST_F(Printing, TheFileMenuOffersPrintToPdf) {
+  ASSERT_NE(frame->action(111), nullptr);
+  EXPECT_EQ(frame->action(111)->text(), "Print to P&DF...");
+  EXPECT_TRUE(frame->action(111)->isEnabled());
+}
+
+TEST_F(Printing, NoPrinterSetUp) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer exists here";
+  SeenMessage seen;
+  ModalScript script;
+  script.message(QMessageBox::Ok, &seen);
+  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  app->program->port().setPrintFile({});
+  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(seen.text, "Please set up your Windows printer options.");
+}
+
+}  // namespace
+}  // namespace zorad::test
