@@ -50,7 +50,7 @@ struct ChainWalk {
   std::vector<std::int16_t> stack;
 
   void record(const Ref& ref) {
-    if (static_cast<int>(chains.size()) >= kMaxRecordedChains) return;
+    if (full()) return;
     ExplainChain c;
     std::memcpy(c.reference, ref.data(), 4);
     c.length = static_cast<std::int16_t>(stack.size());
@@ -59,12 +59,18 @@ struct ChainWalk {
     chains.push_back(c);
   }
 
+  bool full() const { return static_cast<int>(chains.size()) >= kMaxRecordedChains; }
+
   void walk(const std::vector<Ref>& refs) {
     if (static_cast<int>(stack.size()) >= kMaxChainDepth) return;
     for (const Ref& ref : refs) {
+      // Nothing more can be recorded once the list is full, and a frame already on the path
+      // (a damaged caller table that makes a frame its own caller) would only go round.
+      if (full()) return;
       const std::int16_t f = kb.findFrame(ref.data());
       if (f < 0) continue;
       const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+      if (std::find(stack.begin(), stack.end(), code) != stack.end()) continue;
       stack.push_back(code);
       const bool disease = kb.isTopLevelFrame(f);
       if (disease) record(ref);

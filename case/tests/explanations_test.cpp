@@ -175,3 +175,26 @@ TEST(ExplainDisease, AValueFrameStatusKeepsItsColumn) {
 
 }  // namespace
 }  // namespace zorad
+
+namespace zorad {
+namespace {
+
+// A damaged caller table can make two frames call each other; the walk must neither go round
+// nor repeat a frame within a chain.
+TEST(ExplainChains, ACallerCycleEndsTheWalk) {
+  KbFixture f;
+  f.finding("2.1.1", "fever");
+  f.bayes("{2.5", "first of a pair", 0.1f, {item("2.1.1", 0.9f, 0.1f), item("{2.6", 0.5f, 0.4f)});
+  f.bayes("{2.6", "second of a pair", 0.1f, {item("{2.5", 0.5f, 0.4f)});
+  f.bayes("{1.1", "a disease", 0.02f, {item("{2.5", 0.9f, 0.2f)});
+  ConsultSession c;
+  c.build(f);
+  const std::vector<ExplainChain> chains = collectExplainChains(c.s, c.code("2.1.1"));
+  ASSERT_FALSE(chains.empty());
+  for (const ExplainChain& chain : chains)
+    for (int i = 0; i < chain.length; ++i)
+      for (int j = 0; j < i; ++j) EXPECT_NE(chain.frames[i], chain.frames[j]) << "a frame twice in one chain";
+}
+
+}  // namespace
+}  // namespace zorad
