@@ -9,6 +9,7 @@
 #include "inference/preferences.h"
 #include "kb/kb_loader.h"
 #include "lexicon/keyword_dictionary.h"
+#include "lexicon/word_relations.h"
 
 namespace zorad {
 
@@ -98,7 +99,7 @@ bool startUp(Session& s, const StartUpOptions&) {
   s.kb.lookUpFixedCodes();
   s.ui.closeFileLoadDialog();
 
-  // Word relations link here once they exist; until then the run behaves as without their files.
+  linkWordRelations(s);
   loadFonts(s);
   readPreferences(s);
   s.preferences.simulationThreshold = 0.05f;

@@ -9,6 +9,7 @@
 #include "kb/kb_loader.h"
 #include "kb/messages.h"
 #include "lexicon/lexicon_context.h"
+#include "lexicon/word_relations.h"
 
 namespace zorad {
 namespace {
@@ -148,13 +149,15 @@ bool loadKeywordDictionary(LexiconContext& s, bool atStartUp) {
     releaseBlocks(s);
     return false;
   }
-  // The word-relation tables join the load here once they exist; without them the program
-  // runs as it does when their files are missing.
   s.keywords.loaded = true;
+  if (atStartUp || s.wordRelationsEnabled) loadWordRelations(s, atStartUp);
   return true;
 }
 
-void freeKeywordDictionary(LexiconContext& s) { releaseBlocks(s); }
+void freeKeywordDictionary(LexiconContext& s) {
+  releaseBlocks(s);
+  freeWordRelationTables(s);
+}
 
 const std::uint8_t* keyRecord(LexiconContext& s, int block, int position) {
   if (block < 0 || block >= kwrec::kBlockCount || !ensureLoaded(s)) return nullptr;

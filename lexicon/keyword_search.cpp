@@ -5,6 +5,7 @@
 
 #include "kb/messages.h"
 #include "lexicon/lexicon_context.h"
+#include "lexicon/relation_search.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_text.h"
 
@@ -95,8 +96,9 @@ bool isSectionWithAnswers(std::uint8_t second) {
 
 }  // namespace
 
-int intersectHits(const LexiconContext& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount) {
+void intersectHits(const LexiconContext& s, std::vector<std::int16_t>& a, const std::int16_t* b, int bCount) {
   std::vector<std::int16_t> kept;
+  const int aCount = static_cast<int>(a.size());
   std::vector<int> bLengths(static_cast<std::size_t>(std::max(bCount, 0)));
   for (int j = 0; j < bCount; ++j) bLengths[static_cast<std::size_t>(j)] = codeLength(codeOf(s, b[j]));
   for (int i = 0; i < aCount; ++i) {
@@ -111,8 +113,7 @@ int intersectHits(const LexiconContext& s, std::int16_t* a, int aCount, const st
         kept.push_back(longer);
     }
   }
-  std::copy(kept.begin(), kept.end(), a);
-  return static_cast<int>(kept.size());
+  a = std::move(kept);
 }
 
 int searchEntryPlain(LexiconContext& s, std::string entry, std::vector<std::int16_t>& out, bool stem) {
@@ -122,16 +123,16 @@ int searchEntryPlain(LexiconContext& s, std::string entry, std::vector<std::int1
   if (n <= 0 || n > kMaxEntryWords) return kSearchNothing;
 
   std::vector<std::int16_t> a(kMaxWordHits), b(kMaxWordHits);
-  int aCount = lookupKeyword(s, words[0].text, a.data(), kMaxWordHits);
-  for (int w = 1; w < n && aCount > 0; ++w) {
+  a.resize(static_cast<std::size_t>(lookupKeyword(s, words[0].text, a.data(), kMaxWordHits)));
+  for (int w = 1; w < n && !a.empty(); ++w) {
     const int bCount = lookupKeyword(s, words[w].text, b.data(), kMaxWordHits);
     if (bCount == 0) return kSearchNothing;
-    aCount = intersectHits(s, a.data(), aCount, b.data(), bCount);
+    intersectHits(s, a, b.data(), bCount);
   }
-  if (aCount == 0) return kSearchNothing;
+  if (a.empty()) return kSearchNothing;
   // The search's list has room for 5000 codes; what does not fit is left out.
-  const int room = std::max(0, kMaxSearchHits - static_cast<int>(out.size()));
-  out.insert(out.end(), a.begin(), a.begin() + std::min(aCount, room));
+  const std::size_t room = kMaxSearchHits - std::min<std::size_t>(out.size(), kMaxSearchHits);
+  out.insert(out.end(), a.begin(), a.begin() + static_cast<long>(std::min(a.size(), room)));
   return kSearchFound;
 }
 
@@ -166,8 +167,9 @@ bool acceptHit(const LexiconContext& s, std::vector<std::int16_t>& results, std:
   return false;
 }
 
-bool acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
-                KeywordSearchResult& out) {
+int acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
+               KeywordSearchResult& out) {
+  int accepted = 0;
   for (std::size_t k = 0; k < sortedHits.size(); ++k) {
     if (k > 0 && sortedHits[k] == sortedHits[k - 1]) continue;
     std::int16_t hit = sortedHits[k];
@@ -176,11 +178,12 @@ bool acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, 
       s.messenger.showInfo(kTooGeneralKeyword);
       out.results.clear();
       out.failedWord = "?";
-      return false;
+      return -1;
     }
     out.results.push_back(hit);
+    ++accepted;
   }
-  return true;
+  return accepted;
 }
 
 int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter filter, KeywordSearchResult& out) {
@@ -193,14 +196,17 @@ int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter fi
     const std::size_t before = out.results.size();
     bool found = false;
     int relationResult = kSearchNothing;
-    {
+    if (s.wordRelationsEnabled) {
+      relationResult = relationSearch(s, entries[i], filter, out);
+      found = relationResult == kSearchFound;
+    } else {
       std::string entry = entries[i];
       normalizeKeywordText(entry);
       std::vector<std::int16_t> raw;
       found = searchEntryPlain(s, entry, raw, true) == kSearchFound;
       if (found) {
         std::sort(raw.begin(), raw.end());
-        if (!acceptHits(s, raw, filter, out)) return kSearchNothing;
+        if (acceptHits(s, raw, filter, out) < 0) return kSearchNothing;
       }
     }
     if (!found) {

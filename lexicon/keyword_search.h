@@ -50,10 +50,10 @@ struct KeywordSearchResult {
   std::string failedWord;
 };
 
-// Keeps of list a (its first aCount entries) only the most specific codes that some code of b
-// also reaches: for each pair that agrees on the shorter code's length, the longer code (a's on
-// equal length), once, at most 200. Returns the new count.
-int intersectHits(const LexiconContext& s, std::int16_t* a, int aCount, const std::int16_t* b, int bCount);
+// Keeps of list a only the most specific codes that some code of b also reaches: for each pair
+// that agrees on the shorter code's length, the longer code (a's on equal length), once, at
+// most 200.
+void intersectHits(const LexiconContext& s, std::vector<std::int16_t>& a, const std::int16_t* b, int bCount);
 
 // Looks the words of one entry up (stemmed when stem is set) and appends the codes every word
 // reaches to out. kSearchFound when it found something, else kSearchNothing.
@@ -68,9 +68,9 @@ bool hasOpenFinding(const LexiconContext& s, std::int16_t frame);
 bool acceptHit(const LexiconContext& s, std::vector<std::int16_t>& results, std::int16_t& hit, KeywordFilter filter);
 
 // Offers each code of a sorted hit list (equal neighbours once) to acceptHit and stores the
-// accepted ones. False after the "too general" message, with the results emptied and the failed
-// word "?".
-bool acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
+// accepted ones; returns their number. -1 after the "too general" message, with the results
+// emptied and the failed word "?".
+int acceptHits(LexiconContext& s, const std::vector<std::int16_t>& sortedHits, KeywordFilter filter,
                 KeywordSearchResult& out);
 
 // The whole search of an entry string. Returns kSearchFound, kSearchRefused, kSearchNothing or

@@ -6,6 +6,7 @@
 #include "case/case_context.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/selection.h"
+#include "lexicon/word_relations.h"
 
 namespace zorad {
 
@@ -16,6 +17,7 @@ struct LexiconContext : CaseContext {
   }
 
   KeywordDictionary keywords;
+  WordRelations wordRelations;
   bool wordRelationsLinked = false;
   bool wordRelationsEnabled = false;
   SelectionState selection;  // the selection buffer and the entry dialogs' modes

@@ -157,6 +157,9 @@ public:
   // SIM_CONGRATS with its text; SHOW_FINAL_DX with its heading and lines.
   virtual void runCongratulationsDialog(std::string_view /*text*/) {}
   virtual void runFinalDiagnosisDialog(std::string_view /*heading*/, const std::vector<std::string>& /*lines*/) {}
+  // The modeless message shown while the word relations are linked to a new knowledge base.
+  virtual void showLinkingMessage(std::string_view /*text*/) {}
+  virtual void closeLinkingMessage() {}
 };
 
 // A port that shows nothing and answers every question with its default; for command-line tools

@@ -139,6 +139,8 @@ public:
   int beeps = 0;
   int fileLoadDialogShown = 0;
   int fileLoadDialogClosed = 0;
+  void showLinkingMessage(std::string_view) override { ++linkingMessageShown; }
+  void closeLinkingMessage() override { ++linkingMessageClosed; }
   std::vector<LexiconRequest> lexiconRequests;
   std::vector<int> methodDialogLastChoices;
   SimulationMethodChoice methodChoice;
@@ -155,6 +157,8 @@ public:
   bool printerSetUp = true;
   int printWidth = 800, printHeight = 1000, printCharWidth = 10, printLineHeight = 20;
   std::deque<PrintedDocument> printed;  // a deque: the devices keep references into it
+  int linkingMessageShown = 0;
+  int linkingMessageClosed = 0;
   int lexiconPick = -1;
   std::vector<FindingOffer> offers;
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> onOffer;

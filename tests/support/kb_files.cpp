@@ -134,6 +134,8 @@ KbFiles KbFiles::small() {
     kwkey.insert(kwkey.end(), header.begin(), header.end());
   }
   kb["kwtxt.zrd"] = {};
+  // Word relations without a single relation: complete, so the start-up has nothing to warn of.
+  kb.wordRelations = {{"wEntry.rel", Bytes(4, 0)}, {"mwEntry.rel", {}}, {"p3Gen.rel", {}}, {"r3Gen.rel", {}}};
 
   // Texts, each ended by byte 28.
   const char* texts[codeCount] = {"age (years)", "sex", "male", "female", "fever", "cough",
@@ -162,6 +164,9 @@ void KbFiles::write(const std::filesystem::path& home) const {
   auto dir = home / "ZRDFILES";
   std::filesystem::create_directories(dir);
   for (const auto& [name, bytes] : files) writeBytes(dir / name, bytes);
+  if (wordRelations.empty()) return;
+  std::filesystem::create_directories(home / "WORDRELS");
+  for (const auto& [name, bytes] : wordRelations) writeBytes(home / "WORDRELS" / name, bytes);
 }
 
 TempDir::TempDir() {

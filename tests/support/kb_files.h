@@ -16,12 +16,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct KbFiles {
   std::map<std::string, Bytes> files;  // by file name in ZRDFILES
+  std::map<std::string, Bytes> wordRelations;  // by file name in WORDRELS
 
   Bytes& operator[](const std::string& name) { return files[name]; }
 
   // The small knowledge base described above.
   static KbFiles small();
-  // Writes every file into dir/ZRDFILES (creating it).
+  // Writes every file into dir/ZRDFILES and dir/WORDRELS (creating them).
   void write(const std::filesystem::path& home) const;
 };
 

@@ -13,5 +13,6 @@ void addConsultCommands(CLI::App& app, CliContext& context);  // consult, explai
 void addCaseFileCommands(CLI::App& app, CliContext& context);  // save, open, export
 void addSimulationCommands(CLI::App& app, CliContext& context);  // simulate, student, selftest
 void addReferenceCommands(CLI::App& app, CliContext& context);  // icd9, literature
+void addSearchCommand(CLI::App& app, CliContext& context);
 
 }  // namespace zorad::cli

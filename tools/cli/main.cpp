@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   zorad::cli::addCaseFileCommands(app, context);
   zorad::cli::addSimulationCommands(app, context);
   zorad::cli::addReferenceCommands(app, context);
+  zorad::cli::addSearchCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

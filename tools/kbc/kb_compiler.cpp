@@ -15,6 +15,7 @@
 #include "tools/kbc/program_tables.h"
 #include "tools/kbc/source_parser.h"
 #include "tools/kbc/text_codec.h"
+#include "tools/kbc/word_relation_source.h"
 
 namespace zorad::kbc {
 namespace {
@@ -104,6 +105,7 @@ public:
       diags_.error(globalLoc(), "the program would refuse the compiled knowledge base: " + refusal);
       return false;
     }
+    if (!compileWordRelations(src_, kb, diags_)) return false;
     out = std::move(kb);
     return true;
   }

@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct CompiledKb {
   std::map<std::string, Bytes> files;
   ReferenceFiles references;  // the ICD9 and literature files, by path below the installation
+  std::map<std::string, Bytes> wordRelationFiles;  // by file name in WORDRELS
 };
 
 // Size limits of the files (dtxt.zrd is read in pages and may be larger).

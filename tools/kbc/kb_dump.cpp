@@ -17,6 +17,8 @@
 #include "tools/kbc/program_tables.h"
 #include "tools/kbc/source_parser.h"
 #include "tools/kbc/text_codec.h"
+#include "tools/kbc/word_relation_source.h"
+#include "lexicon/word_relation_records.h"
 
 namespace zorad::kbc {
 namespace {
@@ -428,6 +430,22 @@ private:
   std::ostringstream out_;
 };
 
+// The relation statements of WORDRELS\, when the set has relation files; relation files that
+// cannot be read as such are noted, the rest of the set is printed all the same.
+bool appendWordRelations(const fs::path& home, std::string& text, std::string&) {
+  const fs::path dir = findEntryIgnoringCase(home, "WORDRELS");
+  std::map<std::string, Bytes> files;
+  for (const char* name : {relrec::wEntry, relrec::mwEntry, relrec::p3Gen, relrec::r3Gen}) {
+    std::ifstream in(findEntryIgnoringCase(dir, name), std::ios::binary);
+    if (in) files[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (files.empty()) return true;
+  std::string relations, why;
+  if (!dumpWordRelations(files, relations, why)) relations = "\n# the word relations cannot be printed: " + why + "\n";
+  text += relations;
+  return true;
+}
+
 }  // namespace
 
 bool dumpFiles(const std::map<std::string, Bytes>& files, std::string& text, std::string& error) {
@@ -475,7 +493,7 @@ bool dumpKnowledgeBase(const fs::path& home, std::string& text, std::string& err
     std::ifstream in(resolveDosPath(home, path), std::ios::binary);
     if (in) references[path] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  return dumpFiles(files, references, text, error);
+  return dumpFiles(files, references, text, error) && appendWordRelations(home, text, error);
 }
 
 }  // namespace zorad::kbc

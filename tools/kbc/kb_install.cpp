@@ -30,6 +30,16 @@ bool makeFolder(const fs::path& dir, std::string& error) {
   return true;
 }
 
+// The relation files of this build; the hit list linked to an older dictionary goes with them,
+// so the program links the new files at its next start whatever the files' times.
+bool installWordRelations(const CompiledKb& kb, const fs::path& dir, std::string& error) {
+  for (const auto& [name, bytes] : kb.wordRelationFiles)
+    if (!writeFile(findEntryIgnoringCase(dir, name), bytes, error)) return false;
+  std::error_code ec;
+  fs::remove(findEntryIgnoringCase(dir, "fHits.rel"), ec);
+  return true;
+}
+
 }  // namespace
 
 bool installKnowledgeBase(const CompiledKb& kb, const fs::path& home, std::string& error) {
@@ -43,6 +53,7 @@ bool installKnowledgeBase(const CompiledKb& kb, const fs::path& home, std::strin
     if (!makeFolder(findEntryIgnoringCase(home, dir), error)) return false;
   for (const auto& [path, bytes] : kb.references)
     if (!writeFile(resolveDosPath(home, path), bytes, error)) return false;
+  if (!installWordRelations(kb, findEntryIgnoringCase(home, "WORDRELS"), error)) return false;
 
   // The site apriori tables: table 0, empty, in force; a site's own tables are never replaced.
   const fs::path apri = findEntryIgnoringCase(home, "APRITABL");

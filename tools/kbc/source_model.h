@@ -149,6 +149,15 @@ struct ArticleDef {
   SourceLoc loc;
 };
 
+// A group of related terms: synonyms (the first term heads the others) or a broader term with
+// its narrower ones. Terms are texts of one to three words, or keys as stored when keys is set.
+struct WordRelationDef {
+  bool narrower = false;
+  bool keys = false;
+  std::vector<std::string> terms;  // for narrower, the broader term first
+  SourceLoc loc;
+};
+
 struct KbSource {
   std::vector<CodeDef> codes;
   std::vector<FrameDef> frames;
@@ -156,6 +165,7 @@ struct KbSource {
   std::vector<UpdateDef> updates;
   std::vector<Icd9Def> icd9;
   std::vector<ArticleDef> articles;
+  std::vector<WordRelationDef> wordRelations;
 };
 
 }  // namespace zorad::kbc

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/kbc/word_relation_source.h"
+
 namespace zorad::kbc {
 
 std::string Diagnostics::text() const {
@@ -227,7 +229,7 @@ bool isStatementWord(const std::string& w) {
                                       "pcode", "relation", "exclude", "update", "icd9", "article", "keywords"};
   for (const char* s : words)
     if (w == s) return true;
-  return false;
+  return isWordRelationStatement(w);
 }
 
 class Parser {
@@ -340,6 +342,7 @@ private:
     if (kw == "update") return updateStatement(t);
     if (kw == "icd9") return icd9Statement(t);
     if (kw == "article") return articleStatement(t);
+    if (isWordRelationStatement(kw)) return wordRelationStatement(t);
     if (kw == "item" || kw == "bin" || kw == "group" || kw == "end" || kw == "logic" || kw == "pcode")
       return error("'" + kw + "' outside a frame");
     error("unknown statement '" + kw + "'");
@@ -733,6 +736,13 @@ private:
       return;
     }
     error("an article holds quoted lines, keywords and its end");
+  }
+
+  void wordRelationStatement(const std::vector<Token>& t) {
+    std::vector<RelationToken> rest;
+    for (std::size_t i = 1; i < t.size(); ++i) rest.push_back({t[i].kind == Token::string, t[i].text});
+    std::string err;
+    if (!parseWordRelationStatement(t[0].text, rest, loc_, out_, err)) error(err);
   }
 
   std::string file_;
