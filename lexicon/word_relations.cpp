@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,18 +14,25 @@
 #include "lexicon/keyword_search.h"
 #include "lexicon/lexicon_context.h"
 #include "lexicon/word_relation_records.h"
+#include "platform/replace_file.h"
 
 namespace zorad {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A file of WORDRELS\ whole, or nothing when it cannot be read or exceeds a table's room.
+// A file of WORDRELS\ whole, or nothing when it is not a file that can be read or exceeds a
+// table's room.
 std::optional<Bytes> readRelationFile(LexiconContext& s, const char* name) {
-  std::ifstream in(s.paths.wordRelPath(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() > kMaxKbFileSize) return std::nullopt;
+  const auto path = s.paths.wordRelPath(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return std::nullopt;
+  Bytes bytes(kMaxKbFileSize + 1);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
+  if (std::ferror(f.get()) || got > kMaxKbFileSize) return std::nullopt;
+  bytes.resize(got);
   return bytes;
 }
 
@@ -42,21 +49,9 @@ void release(LexiconContext& s, KbTable& t) {
   t = {};
 }
 
-// The new bytes go beside the old file and are renamed over it, so a failed write leaves the old
-// file whole.
+// Beside the old file and renamed over it, so a failed write leaves the old file whole.
 bool writeRelationFile(LexiconContext& s, const char* name, const Bytes& bytes) {
-  const auto path = s.paths.wordRelPath(name);
-  auto temporary = path;
-  temporary += ".new";
-  bool ok = false;
-  if (std::FILE* f = std::fopen(temporary.c_str(), "wb")) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return replaceFile(s.paths.wordRelPath(name), bytes);
 }
 
 std::optional<std::uint32_t> timeStamp(const std::filesystem::path& p) {

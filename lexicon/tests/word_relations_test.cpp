@@ -238,14 +238,16 @@ TEST(WordRelations, ALinkThatCannotBeWrittenLeavesTheOldFilesAndLinksAgainNextTi
   test::SearchSession t(frames(), kFindings, kFrameTexts);
   writeRelations(t.dir.path());
   const Bytes before = test::readBytes(relPath(t, relrec::mwEntry));
-  // The new version of fHits.rel cannot be created beside it.
-  fs::create_directories(relPath(t, relrec::fHits).string() + ".new/blocked");
+  // fHits.rel cannot be replaced: a folder stands in its place.
+  fs::create_directories(relPath(t, relrec::fHits) / "blocked");
   startRelations(t);
   EXPECT_FALSE(t.s.wordRelationsEnabled);
-  EXPECT_FALSE(fs::exists(relPath(t, relrec::fHits)));
+  EXPECT_TRUE(fs::is_directory(relPath(t, relrec::fHits)));
   EXPECT_EQ(t.search("chest pain"), (Codes{"1.10.1"}));
+  for (const auto& e : fs::directory_iterator(t.dir.path() / "WORDRELS"))
+    EXPECT_EQ(e.path().extension(), ".rel") << "nothing is left beside the files";
 
-  fs::remove_all(relPath(t, relrec::fHits).string() + ".new");
+  fs::remove_all(relPath(t, relrec::fHits));
   startRelations(t);
   EXPECT_EQ(t.ui.linkingMessageShown, 2);
   EXPECT_TRUE(t.s.wordRelationsEnabled);

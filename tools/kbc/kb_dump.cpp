@@ -436,7 +436,10 @@ bool appendWordRelations(const fs::path& home, std::string& text, std::string&) 
   const fs::path dir = findEntryIgnoringCase(home, "WORDRELS");
   std::map<std::string, Bytes> files;
   for (const char* name : {relrec::wEntry, relrec::mwEntry, relrec::p3Gen, relrec::r3Gen}) {
-    std::ifstream in(findEntryIgnoringCase(dir, name), std::ios::binary);
+    const fs::path p = findEntryIgnoringCase(dir, name);
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) continue;
+    std::ifstream in(p, std::ios::binary);
     if (in) files[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (files.empty()) return true;
