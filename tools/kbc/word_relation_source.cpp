@@ -196,10 +196,11 @@ bool dumpWordRelations(const std::map<std::string, Bytes>& files, std::string& t
     const std::uint8_t member = terms[p].level == kBroaderLevel ? kHeadLevel : relrec::kMemberLevel;
     bool sayable = terms[p].level == kBroaderLevel || terms[p].level == kHeadLevel;
     for (std::size_t q = p + 1; q < end; ++q) sayable = sayable && terms[q].level == member;
-    std::string line = sayable ? (member == kHeadLevel ? "narrower keys " : "synonyms keys ") : "# group levels";
+    std::string line = sayable ? (member == kHeadLevel ? "narrower keys " : "synonyms keys ") : "# group levels ";
     for (std::size_t q = p; q < end; ++q) {
-      if (!sayable) line += " " + std::to_string(terms[q].level);
-      line += (q == p ? "" : q == p + 1 && member == kHeadLevel && sayable ? " : " : ", ") + quotedKeys(terms[q].words);
+      line += q == p ? "" : q == p + 1 && member == kHeadLevel && sayable ? " : " : ", ";
+      if (!sayable) line += std::to_string(terms[q].level) + " ";
+      line += quotedKeys(terms[q].words);
     }
     if (sayable && end == p + 1) line = "# a group without members: " + quotedKeys(terms[p].words);
     out += line + "\n";

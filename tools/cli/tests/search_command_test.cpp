@@ -1,0 +1,62 @@
+// zorad-cli search on the sample knowledge base: the codes in the entry dialog's order with
+// their kinds, the word relations in force, an empty list for nothing found, and a home without
+// relation files searched plainly after the warning.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "tools/cli/tests/cli_test.h"
+
+namespace {
+
+using zorad::test::Output;
+
+class SearchCommand : public zorad::test::CliTest {};
+
+TEST_F(SearchCommand, PrintsCodesKindsAndTextsInTheDialogsOrder) {
+  const Output r = run("search " + home() + "chest pain\\; temperature");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "1.10.1\tfinding\tchest pain\n"
+            "1.11.1\tfinding\tfever or chills\n"
+            "6.1.1\tnumeric finding\ttemperature, \xC2\xB0" "C === (36.0-37.5)\n");
+
+  const Output frames = run("search --filter frames " + home() + "heart");
+  EXPECT_EQ(frames.status, 0) << frames.err;
+  EXPECT_EQ(frames.out.find("finding"), std::string::npos) << frames.out;
+  EXPECT_NE(frames.out.find("123.1.2\tframe\tcongestive heart failure\n"), std::string::npos) << frames.out;
+}
+
+TEST_F(SearchCommand, WordRelationsAreInForceAndNothingFoundIsAnEmptyList) {
+  const Output r = run("search --json " + home() + "SOB");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["relations"], true);
+  ASSERT_EQ(doc["results"].size(), 1u) << r.out;
+  EXPECT_EQ(doc["results"][0]["code"], "1.10.2");
+  EXPECT_EQ(doc["results"][0]["kind"], "finding");
+  EXPECT_EQ(doc["results"][0]["text"], "shortness of breath");
+
+  const Output none = run("search --json " + home() + "zebra");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(nlohmann::json::parse(none.out)["results"].empty());
+  const Output plain = run("search " + home() + "zebra");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, "");
+}
+
+TEST_F(SearchCommand, AHomeWithoutRelationFilesSearchesPlainly) {
+  namespace fs = std::filesystem;
+  const fs::path copy = dir_.path() / "home";
+  fs::copy(home_, copy, fs::copy_options::recursive);
+  fs::remove(copy / "WORDRELS" / "r3Gen.rel");
+  const Output r = run("search --json --home \"" + copy.string() + "\" SOB");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("the word relations are either incomplete or missing"), std::string::npos) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["relations"], false);
+  EXPECT_TRUE(doc["results"].empty());
+  EXPECT_EQ(nlohmann::json::parse(run("search --json --home \"" + copy.string() + "\" shortness of breath").out)["results"].size(), 1u);
+}
+
+}  // namespace
