@@ -62,6 +62,7 @@ public:
     bayesFrames();
     relations();
     texts();
+    wordRelations();
     return std::move(src_);
   }
 
@@ -312,6 +313,33 @@ private:
       if (c.text.find("===") != std::string::npos || c.text.size() + 2 > 255) continue;
       c.text += " a";
       spare -= 2;
+    }
+  }
+
+  // Synonym groups over the texts' words: every word of the texts stands in a group, some in two,
+  // some groups are headed by a phrase, and broader terms head some of the groups.
+  void wordRelations() {
+    constexpr int kGroups = 1000, kWordsPerGroup = 4, kPhraseHeads = 300, kBroader = 47;
+    int word = 0;
+    auto add = [&](bool narrower, std::vector<std::string> terms) {
+      WordRelationDef d;
+      d.narrower = narrower;
+      d.terms = std::move(terms);
+      d.loc = kLoc;
+      src_.wordRelations.push_back(std::move(d));
+    };
+    std::vector<std::string> heads;
+    for (int g = 0; g < kGroups; ++g) {
+      std::vector<std::string> terms;
+      if (g < kPhraseHeads) terms.push_back("syn" + letters((g * 11) % 2900) + " syn" + letters((g * 11 + 1) % 2900));
+      while (static_cast<int>(terms.size()) < kWordsPerGroup) terms.push_back("syn" + letters(word++ % 2900));
+      heads.push_back(terms[0]);
+      add(false, std::move(terms));
+    }
+    for (int b = 0; b < kBroader; ++b) {
+      std::vector<std::string> terms = {"broad" + letters(b)};
+      for (int k = 0; k < 20; ++k) terms.push_back(heads[static_cast<std::size_t>((b * 20 + k) % kGroups)]);
+      add(true, std::move(terms));
     }
   }
 
