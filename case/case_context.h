@@ -6,6 +6,7 @@
 #include "case/code_update.h"
 #include "case/differential.h"
 #include "case/menus.h"
+#include "case/minimal_differential.h"
 #include "case/simulation_file.h"
 #include "case/snapshot.h"
 #include "inference/inference_context.h"
@@ -17,6 +18,7 @@ struct CaseContext : InferenceContext {
 
   SnapshotState snapshot;
   DifferentialState differential;
+  MinimalDifferentialState minimal;
   CodeUpdateState codeUpdates;   // the code update table and the undefined codes of case files
   SimulationLog simulationLog;   // the running log of a simulation
   // The two data-request score counters and the running score total of a simulation.
