@@ -166,6 +166,18 @@ void restoreFromMemory(CaseContext& s) {
   list.count = static_cast<std::int16_t>(m.findingList.size() / FindingEntry::kSize);
 }
 
+bool matchesMemory(CaseContext& s) {
+  const MinimalDifferentialState& m = s.minimal;
+  std::size_t at = 0;
+  for (KbTable* t : changeableTables(s.kb)) {
+    if (at + t->size > m.tables.size() || std::memcmp(t->data, m.tables.data() + at, t->size) != 0) return false;
+    at += t->size;
+  }
+  const FindingList& list = caseFindings(s);
+  return static_cast<std::size_t>(list.count) * FindingEntry::kSize == m.findingList.size() &&
+         std::memcmp(list.block, m.findingList.data(), m.findingList.size()) == 0;
+}
+
 // The frames below 5 percent when a step begins are left as they are by its re-run.
 std::vector<std::uint8_t> skipMask(const KnowledgeBase& kb) {
   std::vector<std::uint8_t> mask(static_cast<std::size_t>(kb.frameCount), 0);
@@ -353,10 +365,9 @@ bool restoreMinimal(CaseContext& s) {
     WaitCursor wait(s.messenger);
     r.minimalDifferentialActive = false;
     const std::int32_t count = readSnapshot(s);
-    if (count >= 0)
-      caseFindings(s).count = static_cast<std::int16_t>(count);
-    else
-      restoreFromMemory(s);  // a snapshot file went missing: the copy taken beside it
+    if (count >= 0) caseFindings(s).count = static_cast<std::int16_t>(count);
+    // A snapshot file lost or written over by someone else: the copy taken beside it.
+    if (count < 0 || !matchesMemory(s)) restoreFromMemory(s);
     r.testCharge = m.testCharge;
     s.propagation = m.propagation;
     if (s.work.previousProbabilities && !m.previousProbabilities.empty())
