@@ -118,22 +118,6 @@ struct DialogOutcome {
   std::vector<std::int16_t> recorded;
 };
 
-std::vector<OfferLine> offerLines(SimContext& s, const std::vector<std::int16_t>& selection) {
-  std::vector<OfferLine> lines;
-  for (std::int16_t code : selection) {
-    OfferLine line;
-    line.codeIndex = code;
-    std::string text = getDescription(s, code);
-    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '[' || ch == ']'; }), text.end());
-    line.text = trimmed(text);
-    line.frame = s.kb.isFrameCode(code);
-    line.numeric = !line.frame && s.kb.valueKind(code) == 1;
-    line.charge = line.frame ? 0 : static_cast<int>(dollarCharge(s, code));
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Records one answer as the entry dialogs do; a frame answered yes is offered for documenting
 // first. False when the case cannot take it.
 bool recordAnswer(SimContext& s, const OfferedAnswer& a, std::vector<std::int16_t>& recorded) {
@@ -180,7 +164,7 @@ DialogOutcome runDialog(SimContext& s, const BestInfoHeader& header, const std::
   FindingOffer offer;
   offer.caption = header.hypothesisBased ? kHypothesisEntryCaption : kBestInfoCaption;
   offer.header = hypothesisHeader(s, header);
-  offer.lines = offerLines(s, selection);
+  offer.lines = offerLinesFor(s, selection);
   std::vector<OfferedAnswer> answers;
   if (s.ui.answerFindings(offer, answers)) {
     out.result = 1;
@@ -242,6 +226,22 @@ int walkValueFrame(SimContext& s, std::int16_t valueFrame, int depthIndex, const
 }
 
 }  // namespace
+
+std::vector<OfferLine> offerLinesFor(SimContext& s, const std::vector<std::int16_t>& selection) {
+  std::vector<OfferLine> lines;
+  for (std::int16_t code : selection) {
+    OfferLine line;
+    line.codeIndex = code;
+    std::string text = getDescription(s, code);
+    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '[' || ch == ']'; }), text.end());
+    line.text = trimmed(text);
+    line.frame = s.kb.isFrameCode(code);
+    line.numeric = !line.frame && s.kb.valueKind(code) == 1;
+    line.charge = line.frame ? 0 : static_cast<int>(dollarCharge(s, code));
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 SearchGoal goalFor(const SimContext& s, std::int16_t frame) {
   return s.kb.closenessToTrue(frame) < kConfirmOnlyBelow ? SearchGoal::confirm : SearchGoal::either;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lexicon/selection.h"
+#include "platform/ui_port.h"
 #include "sim/best_info_ranking.h"
 
 namespace zorad {
@@ -108,6 +109,9 @@ struct DialogOffer {
   std::vector<std::int16_t> proposed;   // the findings the pass proposes (widened)
   std::vector<std::int16_t> selection;  // what the dialog lists
 };
+// The dialog's lines for a selection: texts without brackets, charges, numeric and frame lines.
+std::vector<OfferLine> offerLinesFor(SimContext& s, const std::vector<std::int16_t>& selection);
+
 // The offers a pass makes, in the order their dialogs would open (empty: nothing to ask).
 std::vector<DialogOffer> offeredFindings(SimContext& s, const BestInfoPass& pass);
 

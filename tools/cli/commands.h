@@ -14,5 +14,6 @@ void addCaseFileCommands(CLI::App& app, CliContext& context);  // save, open, ex
 void addSimulationCommands(CLI::App& app, CliContext& context);  // simulate, student, selftest
 void addReferenceCommands(CLI::App& app, CliContext& context);  // icd9, literature
 void addSearchCommand(CLI::App& app, CliContext& context);
+void addBestInfoCommands(CLI::App& app, CliContext& context);  // best-info, minimal
 
 }  // namespace zorad::cli

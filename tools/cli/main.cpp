@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   zorad::cli::addSimulationCommands(app, context);
   zorad::cli::addReferenceCommands(app, context);
   zorad::cli::addSearchCommand(app, context);
+  zorad::cli::addBestInfoCommands(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
