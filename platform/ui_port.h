@@ -37,7 +37,7 @@ struct LexiconRequest {
 // "Hypothesis-based Data Entry").
 struct OfferLine {
   std::int16_t codeIndex = 0;
-  std::string text;       // the finding's description without square brackets
+  std::string text;       // the line as the answer list reads it
   int charge = 0;         // its dollar charge, with the orders not yet obtained
   bool numeric = false;   // answered with a number
   bool frame = false;     // a frame: yes asks whether to document it instead

@@ -8,6 +8,7 @@
 #include "inference/propagation.h"
 #include "kb/descriptions.h"
 #include "lexicon/keyword_search.h"
+#include "lexicon/selection.h"
 #include "sim/sim_context.h"
 
 namespace zorad {
@@ -80,34 +81,6 @@ void collectWinner(SimContext& s, BestInfoPass& pass) {
     }
 }
 
-bool isOpenForEntry(std::uint8_t st) { return st == status::notSet || (st >= 6 && st <= 32); }
-
-// The consultation's rule of the entry dialogs for adding a code to a selection: the code itself
-// when it is open and below question level, else its nearest open descendants.
-void addOpenCandidates(const KnowledgeBase& kb, std::int16_t code, std::vector<std::int16_t>& selection) {
-  if (isOpenForEntry(kb.codeStatus(code)) && kb.codeDepth(code) > 0) {
-    if (!contains(selection, code)) selection.push_back(code);
-    return;
-  }
-  const int length = kb.codeDepth(code) + 2;
-  const std::uint8_t* top = kb.codeBytes(code);
-  std::vector<std::int16_t> added;
-  for (std::int32_t i = code + 1; i < kb.codeCount; ++i) {
-    const auto c = static_cast<std::int16_t>(i);
-    const std::uint8_t* bytes = kb.codeBytes(c);
-    if (std::memcmp(bytes, top, static_cast<std::size_t>(std::min(length, kCodeSize))) != 0) break;
-    if (!isOpenForEntry(kb.codeStatus(c))) continue;
-    bool underAdded = false;
-    for (std::int16_t a : added) {
-      const int n = std::min(kb.codeDepth(a) + 2, kCodeSize);
-      underAdded = underAdded || std::memcmp(bytes, kb.codeBytes(a), static_cast<std::size_t>(n)) == 0;
-    }
-    if (underAdded) continue;
-    added.push_back(c);
-    if (!contains(selection, c)) selection.push_back(c);
-  }
-}
-
 // The codes compared over the first n bytes (at most the whole code).
 bool agree(const KnowledgeBase& kb, std::int16_t a, std::int16_t b, int n) {
   return std::memcmp(kb.codeBytes(a), kb.codeBytes(b), static_cast<std::size_t>(std::clamp(n, 0, kCodeSize))) == 0;
@@ -118,49 +91,49 @@ struct DialogOutcome {
   std::vector<std::int16_t> recorded;
 };
 
-// Records one answer as the entry dialogs do; a frame answered yes is offered for documenting
-// first. False when the case cannot take it.
-bool recordAnswer(SimContext& s, const OfferedAnswer& a, std::vector<std::int16_t>& recorded) {
-  KnowledgeBase& kb = s.kb;
-  if (a.codeIndex < 0 || a.codeIndex >= kb.codeCount) return true;  // not a line of the offer
-  auto& followUps = s.bestInfo.followUpFrames;
-  if (a.kind == OfferedAnswerKind::yes && kb.isFrameCode(a.codeIndex) && followUps) {
-    const std::string caption = trimmed(getDescription(s, a.codeIndex));
-    if (s.ui.question(MessageOwner::focusWindow, caption, kDocumentFrameQuestion, MessageIcon::question,
-                      QuestionButtons::yesNo) == Answer::yes) {
-      if (static_cast<int>(followUps->size()) < kFollowUpFrames && !contains(*followUps, a.codeIndex))
-        followUps->push_back(a.codeIndex);
-      return true;
+// The selection the dialog shows, in the selection buffer as the answer list reads it.
+void fillSelectionBuffer(SimContext& s, const std::vector<std::int16_t>& selection) {
+  FindingList& buffer = selectionBuffer(s);
+  buffer.clear();
+  for (std::int16_t code : selection) {
+    FindingEntry e;
+    e.codeIndex = code;
+    e.setClass(AnswerClass::Neutral);
+    buffer.append(e);
+  }
+}
+
+// The answers as answered lines of the answer list.
+SelectionLines answeredLines(const SimContext& s, const std::vector<OfferedAnswer>& answers) {
+  SelectionLines lines;
+  for (const OfferedAnswer& a : answers) {
+    if (a.codeIndex < 0 || a.codeIndex >= s.kb.codeCount) continue;  // not a line of the offer
+    SelectionLine line;
+    line.codeIndex = a.codeIndex;
+    line.indent = 1;
+    switch (a.kind) {
+      case OfferedAnswerKind::yes: line.state = linestate::yes; break;
+      case OfferedAnswerKind::no: line.state = linestate::no; break;
+      case OfferedAnswerKind::unknown: line.state = linestate::unknown; break;
+      case OfferedAnswerKind::value:
+        line.state = linestate::value;
+        line.value = a.value;
+        break;
     }
+    lines.push_back(line);
   }
-  float value = codevalue::yes;
-  AnswerClass cls = AnswerClass::Yes;
-  switch (a.kind) {
-    case OfferedAnswerKind::yes:
-      break;
-    case OfferedAnswerKind::no:
-      value = codevalue::no;
-      cls = AnswerClass::No;
-      break;
-    case OfferedAnswerKind::unknown:
-      value = codevalue::unknown;
-      cls = AnswerClass::Unknown;
-      break;
-    case OfferedAnswerKind::value:
-      value = a.value;
-      cls = AnswerClass::Value;
-      break;
-  }
-  if (!recordFinding(s, a.codeIndex, value, cls)) return false;
-  recorded.push_back(a.codeIndex);
-  return true;
+  return lines;
 }
 
 DialogOutcome runDialog(SimContext& s, const BestInfoHeader& header, const std::vector<std::int16_t>& selection) {
   DialogOutcome out;
-  BestInfoState& st = s.bestInfo;
-  const bool ownsFollowUps = !st.followUpFrames.has_value();
-  if (ownsFollowUps) st.followUpFrames.emplace();
+  SelectionState& sel = s.selection;
+  const bool ownsFollowUps = !sel.followUpActive;
+  if (ownsFollowUps) {
+    sel.followUpFrames.clear();
+    sel.followUpActive = true;
+  }
+  fillSelectionBuffer(s, selection);
   FindingOffer offer;
   offer.caption = header.hypothesisBased ? kHypothesisEntryCaption : kBestInfoCaption;
   offer.header = hypothesisHeader(s, header);
@@ -168,25 +141,28 @@ DialogOutcome runDialog(SimContext& s, const BestInfoHeader& header, const std::
   std::vector<OfferedAnswer> answers;
   if (s.ui.answerFindings(offer, answers)) {
     out.result = 1;
-    for (const OfferedAnswer& a : answers)
-      if (!recordAnswer(s, a, out.recorded)) break;
-    if (queueCount(s) > 0) propagateWithCursor(s);
+    SelectionLines lines = answeredLines(s, answers);
+    processSelection(s, lines);
+    const FindingList& buffer = selectionBuffer(s);
+    for (int i = 0; i < buffer.count; ++i) out.recorded.push_back(buffer.codeIndexAt(i));
     if (ownsFollowUps) {
       // Frames chosen while the follow-ups run are documented too.
-      for (std::size_t i = 0; i < st.followUpFrames->size(); ++i) {
-        const std::int16_t code = (*st.followUpFrames)[i];
-        const std::int16_t frame = s.kb.frameOfCode(code);
+      for (std::size_t i = 0; i < sel.followUpFrames.size(); ++i) {
+        const std::int16_t frame = s.kb.frameOfCode(sel.followUpFrames[i]);
         if (frame < 0) continue;
         FramePath path;
         path.frames[0] = frame;
         collectFrameData(s, frame, path, {});
-        if (st.stopRequested) break;
+        if (s.bestInfo.stopRequested) break;
       }
     }
   } else {
-    st.stopRequested = true;
+    s.bestInfo.stopRequested = true;
   }
-  if (ownsFollowUps) st.followUpFrames.reset();
+  if (ownsFollowUps) {
+    sel.followUpActive = false;
+    sel.followUpFrames.clear();
+  }
   return out;
 }
 
@@ -232,9 +208,7 @@ std::vector<OfferLine> offerLinesFor(SimContext& s, const std::vector<std::int16
   for (std::int16_t code : selection) {
     OfferLine line;
     line.codeIndex = code;
-    std::string text = getDescription(s, code);
-    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '[' || ch == ']'; }), text.end());
-    line.text = trimmed(text);
+    line.text = selectionLineText(s, code, false);
     line.frame = s.kb.isFrameCode(code);
     line.numeric = !line.frame && s.kb.valueKind(code) == 1;
     line.charge = line.frame ? 0 : static_cast<int>(dollarCharge(s, code));
@@ -313,9 +287,12 @@ std::vector<std::int16_t> selectionFor(SimContext& s, const std::vector<std::int
     std::int16_t hit = code;
     if (acceptHit(s, admitted, hit, KeywordFilter::consultation)) admitted.push_back(hit);
   }
+  FindingList& buffer = selectionBuffer(s);
+  buffer.clear();
+  for (std::int16_t code : admitted) addCandidates(s, code);
+  sortSelectionBuffer(s);
   std::vector<std::int16_t> selection;
-  for (std::int16_t code : admitted) addOpenCandidates(s.kb, code, selection);
-  sortInEntryOrder(s, selection);
+  for (int i = 0; i < buffer.count; ++i) selection.push_back(buffer.codeIndexAt(i));
   return selection;
 }
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,8 @@ struct BestInfoState {
   std::uint8_t pursuedHypothesis[3] = {0, 0, 0};  // frame key
   int pursuitState = 0;  // 0 none, 1 pursuing highlighted hypotheses, 2 pursuing a dropped one
   bool stopRequested = false;
-  // The frames the user chose to document while a dialog is open (at most 29); absent otherwise.
-  std::optional<std::vector<std::int16_t>> followUpFrames;
+  // The frames the user chooses to document during a dialog are the selection's follow-up list
+  // (lexicon/selection.h).
 };
 
 namespace pursuit {
@@ -39,7 +38,6 @@ constexpr int dropped = 2;
 
 constexpr int kOfferedFindings = 100;
 constexpr int kValueFrameFindings = 30;
-constexpr int kFollowUpFrames = 29;
 constexpr int kDifferentialBudget = 3;
 constexpr float kConfirmOnlyBelow = 0.3f;  // a hypothesis less close than this is only confirmed
 
@@ -48,7 +46,6 @@ constexpr const char* kHypothesisEntryCaption = "Hypothesis-based Data Entry";
 constexpr const char* kDroppedCaption = "Warning";
 constexpr const char* kDroppedQuestion =
     "The hypothesis you are pursuing has dropped from the differential.  Do you want to pursue it anyway?";
-// kDocumentFrameQuestion: lexicon/selection.h
 constexpr const char* kCollectionComplete = "Data collection is complete for <";
 
 // One hypothesis of a pass with its ranking; itemScores already weighted.
@@ -90,7 +87,8 @@ bool framesRelated(const SimContext& s, std::int16_t a, std::int16_t b);
 // answers of the same history question, other findings of the same examination area or test.
 std::vector<std::int16_t> widenFindings(SimContext& s, const std::vector<std::int16_t>& findings, std::int16_t frame);
 // What the dialog lists for the findings: those the consultation's keyword admission keeps, each
-// as itself when open or as its open descendants, in the entry dialogs' code order.
+// as itself when open or as its open descendants, in the entry dialogs' code order. The
+// selection buffer is left holding them.
 std::vector<std::int16_t> selectionFor(SimContext& s, const std::vector<std::int16_t>& findings);
 
 // The header record of the dialog and its text.
@@ -125,9 +123,9 @@ void findMostUsefulInformation(SimContext& s, InfoCategory category);
 int proposeFindings(SimContext& s, const std::vector<std::int16_t>& findings, std::int16_t frame, int depthIndex,
                     const FramePath& path);
 int proposeValueFrameFindings(SimContext& s, std::int16_t valueFrame, int depthIndex, const FramePath& path);
-// Opens the dialog over the selection; 1 for Process (answers recorded and propagated, the
-// follow-up frames documented), 0 for Exit (stopRequested set). recorded receives the codes
-// answered.
+// Opens the dialog over the selection (which the selection buffer holds while it is open); 1 for
+// Process (answers recorded and propagated as the answer list's Process does, the follow-up
+// frames documented), 0 for Exit (stopRequested set). recorded receives the codes answered.
 int showBestInfoDialog(SimContext& s, const BestInfoHeader& header, const std::vector<std::int16_t>& selection,
                        std::vector<std::int16_t>* recorded = nullptr);
 

@@ -302,7 +302,7 @@ TEST(BestInformation, HypothesisBasedEntryListsTheFrameAndDocumentsChosenFrames)
   EXPECT_EQ(c.status("6.1.1"), status::no);
   EXPECT_LT(findEntry(c.s, c.code("{1.4")), 0);  // documented, not answered
   EXPECT_EQ(c.s.caseRecord.selectedHypothesis[1], 1);
-  EXPECT_FALSE(c.s.bestInfo.followUpFrames.has_value());
+  EXPECT_FALSE(c.s.selection.followUpActive);
   EXPECT_FALSE(c.ui.saw("Data collection is complete"));
 
   // Everything answered: the message, and no dialog.

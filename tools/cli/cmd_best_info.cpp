@@ -81,9 +81,7 @@ void printBestInfoText(Session& s, const BestInfoPass& pass, const std::vector<D
     printLine(kBestInfoCaption);
     printLine(hypothesisHeader(s, o.header));
     for (const OfferLine& line : offerLinesFor(s, o.selection)) {
-      std::string text = "  " + codeText(s, line.codeIndex) + " " + line.text;
-      if (line.charge > 2) text += " ($" + std::to_string(line.charge) + ")";
-      printLine(text);
+      printLine("  " + codeText(s, line.codeIndex) + " " + line.text);
     }
     std::printf("\n");
   }
