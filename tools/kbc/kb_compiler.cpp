@@ -277,6 +277,10 @@ private:
         if (!names.emplace(logicName, number).second) ambiguous.insert(logicName);
         if ((it.condition || it.binned) && !target.numeric && !isFrameIndex(ci))
           diags_.error(it.loc, "'" + it.ref + "' is neither numeric nor a frame, so it cannot be compared with numbers");
+        // A bayesian item reads a numeric finding only through a condition or bins: as a plain
+        // yes/no item its value would change nothing.
+        if (bayes && target.numeric && !isFrameIndex(ci) && !it.condition && !it.binned)
+          diags_.error(it.loc, "'" + it.ref + "' is numeric: a bayesian item of it needs 'if OP V' or 'binned'");
       }
       if (it.condition) checkCondition(*it.condition, it.loc);
       if (bayes)

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     return b;
                   }()),
                   "t.kb:16: a binned item has one to 7 bins, not 8"},
+        BadSource{"PlainNumericItem", bayes("  item potassium tpr 0.6 fpr 0.2\n"),
+                  "t.kb:16: 'potassium' is numeric: a bayesian item of it needs 'if OP V' or 'binned'"},
         BadSource{"BadRange", bayes("  item potassium if >= 3 and >= 5 tpr 0.5 fpr 0.1\n"),
                   "t.kb:16: a range joins a lower bound"},
         BadSource{"GroupOfOne", bayes("  group\n  item fever tpr 0.5 fpr 0.1\n  end\n"), "t.kb:16: a group needs at least two items"},
