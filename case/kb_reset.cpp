@@ -21,6 +21,8 @@ bool resetKnowledgeBase(CaseContext& s, bool newCase) {
   if (!readWholeFile(s, kbfile::itemflag, kb.itemflag.data, kb.itemflag.size)) return false;
   if (!readWholeFile(s, kbfile::itemsens, kb.itemsens.data, kb.itemsens.size)) return false;
   if (!readWholeFile(s, kbfile::itemspec, kb.itemspec.data, kb.itemspec.size)) return false;
+  // The files read again are checked as at start-up: they may have been damaged since.
+  if (!validateKnowledgeBase(s)) return false;
 
   applyAprioriTable(s, currentAprioriTable(s));
   for (std::int32_t r = 0; r < kb.relationKeyCount; ++r) {

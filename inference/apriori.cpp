@@ -114,6 +114,18 @@ bool applyAprioriTable(InferenceContext& s, int n) {
   a.residentTable = n;
 
   KnowledgeBase& kb = s.kb;
+  // A damaged prior (not a number, 0, 1 or beyond) refuses the whole table before any is taken:
+  // the compiled priors stay.
+  for (std::int32_t i = 0; i < a.count; ++i) {
+    const float p = a.recordPrior(i);
+    if (holdsPrior(kb, kb.findFrame(a.recordKey(i))) && !(p > 0.0f && p < 1.0f)) {
+      s.messenger.showInfo(formatMessage("The knowledge base is damaged: %s, record %ld: a prior out of its range. "
+                                         "The table is not applied.",
+                                         aprioriTableFileName(n).c_str(), static_cast<long>(i)));
+      freeSiteApriori(s);
+      return false;
+    }
+  }
   for (std::int32_t i = 0; i < a.count; ++i) {
     const std::uint8_t* key = a.recordKey(i);
     const std::int16_t frame = kb.findFrame(key);

@@ -1,5 +1,6 @@
 // The knowledge base's own indexes are checked once at load, so that a damaged file is refused
 // with a message naming the file and the record instead of being read out of bounds later.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -30,10 +31,59 @@ public:
   }
 
   bool run() {
-    return parallelSizes() && order() && callers() && slots() && frames() && relations();
+    return parallelSizes() && order() && callers() && slots() && frames() && relations() && values();
+  }
+
+  // Every probability finite and in its range, every stored value finite: a NaN or a prior of 5
+  // would take a disease out of the differential or show it above 100 %.
+  bool values() {
+    for (std::int32_t i = 0; i < kb_.codeCount; ++i) {
+      const auto c = static_cast<std::int16_t>(i);
+      const float v = kb_.codeValue(c);
+      if (!std::isfinite(v) || std::fabs(v) > kLargestValue) return fail(kbfile::dvalue, i, kNotANumber);
+      if (kb_.isFrameCode(c)) {
+        const std::int16_t f = kb_.frameOfCode(c);
+        if (f >= 0 && kb_.frameKind(f) != framekind::value && !isProbability(v))
+          return fail(kbfile::dvalue, i, kOutOfRange);
+      }
+    }
+    for (std::int32_t f = 0; f < kb_.frameCount; ++f) {
+      const auto fi = static_cast<std::int16_t>(f);
+      for (float p : {kb_.treatmentThreshold(fi), kb_.closenessToTrue(fi), kb_.closenessToFalse(fi),
+                      kb_.previousClosenessToTrue(fi), kb_.previousClosenessToFalse(fi)})
+        if (!isProbability(p)) return fail(kbfile::framekey, f, kOutOfRange);
+      const bool bayes = kb_.frameKind(fi) == framekind::bayesian;
+      if (bayes && !isStrictProbability(kb_.framePrior(fi))) return fail(kbfile::framekey, f, "a prior out of its range");
+      const std::int32_t first = kb_.frameFirstSlot(fi);
+      for (int k = 0; k < kb_.frameItemCount(fi); ++k) {
+        const std::int32_t slot = first + k;
+        // Bayesian ratios lie strictly between 0 and 1 (the formulas divide by them and by
+        // their complements); a logic frame's weight may be 0 (counted as 0.1).
+        auto ok = [&](float p) { return bayes ? isStrictProbability(p) : isProbability(p); };
+        if (!ok(kb_.itemTPR(slot))) return fail(kbfile::itemsens, slot, kOutOfRange);
+        if (bayes && !ok(kb_.itemFPR(slot))) return fail(kbfile::itemspec, slot, kOutOfRange);
+        if (!bayes && !std::isfinite(kb_.itemFPR(slot))) return fail(kbfile::itemspec, slot, kNotANumber);
+      }
+    }
+    for (std::int32_t c = 0; c < kb_.conditionCount(); ++c)
+      if (!std::isfinite(kb_.condValue(c)) || !std::isfinite(kb_.condValue2(c)))
+        return fail(kbfile::ifinfo, c, kNotANumber);
+    for (std::int32_t b = 0; b < kb_.binCount(); ++b) {
+      if (!std::isfinite(kb_.binLowerBound(b))) return fail(kbfile::bininfo, b, kNotANumber);
+      if (!isStrictProbability(kb_.binTPR(b)) || !isStrictProbability(kb_.binFPR(b)))
+        return fail(kbfile::bininfo, b, kOutOfRange);
+    }
+    return true;
   }
 
 private:
+  static constexpr const char* kNotANumber = "a value that is not a number or out of all measure";
+  static constexpr const char* kOutOfRange = "a probability out of its range";
+  // No finding is measured in billions: a stored value beyond is damage, not a measurement.
+  static constexpr float kLargestValue = 1.0e9f;
+  static bool isProbability(float p) { return p >= 0.0f && p <= 1.0f; }  // false for NaN
+  static bool isStrictProbability(float p) { return p > 0.0f && p < 1.0f; }
+
   bool codeIndexOk(long i) const { return i >= 0 && i < kb_.codeCount; }
 
   bool parallelSizes() {

@@ -3,6 +3,8 @@
 // the writing of test costs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +146,26 @@ TEST_F(AprioriTables, ApplyExchangesPriorsAndReloadRestoresThem) {
   EXPECT_EQ(a.records, nullptr);
   EXPECT_EQ(s.registry.count(), baseBlocks) << "the record block is freed";
   EXPECT_TRUE(ui.messages.empty()) << ::testing::PrintToString(ui.texts());
+}
+
+TEST_F(AprioriTables, ADamagedPriorRefusesTheTable) {
+  // A site prior must lie strictly between 0 and 1; the table is refused whole, before any of
+  // its priors is taken, and the message names the file and the record.
+  for (float damaged : {5.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), -0.5f, 0.0f}) {
+    ui.clear();
+    putTable(3, tableFile("Site", {{2, 1, 0.04f}, {3, 5, damaged}}));
+    EXPECT_FALSE(applyAprioriTable(s, 3)) << damaged;
+    EXPECT_EQ(prior(2), 0.0025f) << damaged;
+    EXPECT_EQ(prior(3), 0.5f) << damaged;
+    EXPECT_EQ(s.apriori.records, nullptr);
+    EXPECT_EQ(s.registry.count(), baseBlocks);
+    ASSERT_EQ(ui.messages.size(), 1u) << damaged;
+    EXPECT_EQ(ui.messages[0].text,
+              "The knowledge base is damaged: TABLE003.APR, record 1: a prior out of its range. The table is not applied.");
+  }
+  // A record naming no bayesian frame holds no prior to check.
+  putTable(3, tableFile("Site", {{1, 2, 7.0f}, {9, 9, 7.0f}}));
+  EXPECT_TRUE(applyAprioriTable(s, 3));
 }
 
 TEST_F(AprioriTables, ReloadWithoutTheFrameFileStillKeepsTheCompiledPriors) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "app/startup.h"
 #include "kb/kb_loader.h"
 #include "case/kb_reset.h"
 #include "app/session.h"
 #include "tests/support/fake_ui.h"
+#include "kb/le_bytes.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 
 namespace zorad {
 namespace {
@@ -140,6 +143,71 @@ TEST_F(StartUpLoad, RefusesIndexesOutsideTheirTables) {
     EXPECT_NE(localUi.messages[0].text.find(d.expected), std::string::npos)
         << d.what << ": " << localUi.messages[0].text;
   }
+}
+
+// Damaged values, not only damaged structure: a prior, a ratio, a condition, a bound or a stored
+// value that is not a number or lies outside its range refuses the load, naming file and record.
+TEST_F(StartUpLoad, RefusesDamagedValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Damage {
+    const char* what;
+    const char* file;
+    std::size_t offset;
+    float value;
+    const char* expected;
+  } damages[] = {
+      {"prior 5", "framekey.zrd", rec::framekeyPriorOrPcode, 5.0f, "framekey.zrd, record 0: a prior out of its range"},
+      {"prior 1", "framekey.zrd", rec::framekeyPriorOrPcode, 1.0f, "framekey.zrd, record 0: a prior"},
+      {"prior NaN", "framekey.zrd", rec::framekeyPriorOrPcode, nan, "framekey.zrd, record 0: a prior"},
+      {"prior -0.5", "framekey.zrd", rec::framekeyPriorOrPcode, -0.5f, "framekey.zrd, record 0: a prior"},
+      {"closeness 2", "framekey.zrd", rec::framekeyCTT, 2.0f, "framekey.zrd, record 0: a probability out of"},
+      {"tpr NaN", "itemsens.zrd", 0, nan, "itemsens.zrd, record 0: a probability out of its range"},
+      {"fpr -3", "itemspec.zrd", 0, -3.0f, "itemspec.zrd, record 0: a probability out of its range"},
+      {"value NaN", "dvalue.zrd", skb::fever * rec::dvalue + rec::dvalueValue, nan, "dvalue.zrd, record 4: a value"},
+      {"value huge", "dvalue.zrd", skb::fever * rec::dvalue + rec::dvalueValue, 3.0e38f, "dvalue.zrd, record 4: a value"},
+      {"posterior 1.5", "dvalue.zrd", skb::pneumonia * rec::dvalue + rec::dvalueValue, 1.5f, "dvalue.zrd, record 7"},
+  };
+  for (const auto& d : damages) {
+    TempDir fresh;
+    KbFiles files = KbFiles::small();
+    le::putF32(files[d.file].data() + d.offset, d.value);
+    files.write(fresh.path());
+    FakeUi localUi;
+    Session s(localUi, fresh.path());
+    EXPECT_FALSE(startUp(s)) << d.what;
+    ASSERT_EQ(localUi.messages.size(), 1u) << d.what;
+    EXPECT_NE(localUi.messages[0].text.find(d.expected), std::string::npos) << d.what << ": " << localUi.messages[0].text;
+  }
+}
+
+// The conditions and bins of the compiled sample: a NaN there refuses the load too.
+TEST(StartUpLoadOfTheSample, RefusesANaNConditionOrBinBound) {
+  const std::filesystem::path sample = test::sampleKbHome() / "ZRDFILES";
+  if (!std::filesystem::exists(sample / "dcode.zrd")) GTEST_SKIP() << "the sample knowledge base is not built";
+  for (const auto& [file, offset] : {std::pair{kbfile::ifinfo, rec::ifinfoValue}, std::pair{kbfile::bininfo, rec::bininfoLower}}) {
+    TempDir home;
+    std::filesystem::copy(sample, home.path() / "ZRDFILES");
+    Bytes b = test::readBytes(home.path() / "ZRDFILES" / file);
+    ASSERT_GT(b.size(), 12u);
+    le::putF32(b.data() + offset, std::numeric_limits<float>::quiet_NaN());
+    test::writeBytes(home.path() / "ZRDFILES" / file, b);
+    FakeUi ui;
+    Session s(ui, home.path());
+    EXPECT_FALSE(startUp(s)) << file;
+    ASSERT_FALSE(ui.messages.empty()) << file;
+    EXPECT_NE(ui.messages[0].text.find(std::string(file) + ", record 0: a value"), std::string::npos) << ui.messages[0].text;
+  }
+}
+
+TEST_F(StartUpLoad, ResetRefusesValuesDamagedSinceTheLoad) {
+  ASSERT_TRUE(load(KbFiles::small()));
+  Bytes b = test::readBytes(path("itemsens.zrd"));
+  le::putF32(b.data(), std::numeric_limits<float>::quiet_NaN());
+  test::writeBytes(path("itemsens.zrd"), b);
+  ui.clear();
+  EXPECT_FALSE(resetKnowledgeBase(*session, true));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("itemsens.zrd, record 0"), std::string::npos);
 }
 
 TEST_F(StartUpLoad, ShortParallelTablesAreRefused) {
