@@ -212,6 +212,9 @@ bool writeAprioriTable(InferenceContext& s, int n) {
 }
 
 bool setSitePrior(InferenceContext& s, const std::uint8_t* key, long perMillion, std::int16_t frame) {
+  // A prior of 0 or of a million per million is no prior: the frame would leave the
+  // differential or be certain, and the table written would be refused at its next load.
+  if (perMillion < 1 || perMillion > kMaxPerMillion) return false;
   AprioriState& a = s.apriori;
   KnowledgeBase& kb = s.kb;
   const std::int32_t found = a.findRecord(key);

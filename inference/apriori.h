@@ -65,7 +65,9 @@ int createAprioriTable(InferenceContext& s, std::string_view name, int base);
 // n's file after its header; the file ends after the last record. False on a file error.
 bool writeAprioriTable(InferenceContext& s, int n);
 // Gives the frame a site prior (per million), first keeping its compiled prior in SiteApriori.
-// False after "Out of memory! (SiteApriori)"; the prior is then unchanged.
+// False after "Out of memory! (SiteApriori)", and for a prior outside 1 to 999,999 per million;
+// the prior is then unchanged.
+constexpr long kMaxPerMillion = 999999;
 bool setSitePrior(InferenceContext& s, const std::uint8_t* key, long perMillion, std::int16_t frame);
 
 // The compiled prior of a frame: its SiteApriori record's value when the table names it, else

@@ -3,9 +3,12 @@
 // 0.6999999881), and the repair of 999 and 000 runs turns them back into what was meant.
 #include "kb/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 namespace zorad {
 namespace {
@@ -313,6 +316,20 @@ std::string formatSignificant(double x, int precision) {
 }
 
 void formatSignificant(char* buffer, double x, int precision) { copyOut(buffer, formatSignificant(x, precision)); }
+
+bool readTypedNumber(std::string_view text, float& value) {
+  const std::size_t a = text.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return false;
+  const std::size_t b = text.find_last_not_of(" \t\r\n");
+  std::string_view t = text.substr(a, b - a + 1);
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  double d = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(d)) return false;
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  value = static_cast<float>(d);
+  return std::isfinite(value);
+}
 
 int parseNumber(const char* text, double& result) {
   const char* p = text;

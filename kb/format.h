@@ -67,6 +67,11 @@ std::string formatTrimmed(double x, int decimals);
 void formatSignificant(char* buffer, double x, int precision);
 std::string formatSignificant(double x, int precision);
 
+// A number the user typed (a case file, an edit box): the whole text, blanks around it aside, read
+// as a decimal number that a float holds as a finite value. False, and value left as it was, for
+// anything else: no typed number may become infinity or not-a-number.
+bool readTypedNumber(std::string_view text, float& value);
+
 // Reads digits, an optional "." and further digits; result = integer part + decimals / 10 per
 // digit (0 when no digit). Returns the length of what follows the number.
 int parseNumber(const char* text, double& result);

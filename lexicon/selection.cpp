@@ -450,8 +450,10 @@ bool setLineValue(SelectionLines& lines, int i, std::string_view text) {
     while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k, ++digits;
   }
   if (k != t.size() || digits == 0 || t.size() > 15) return false;
+  float v = 0;
+  if (!readTypedNumber(t, v)) return false;
   l.state = linestate::value;
-  l.value = std::stof(std::string(t));
+  l.value = v;
   return true;
 }
 

@@ -168,6 +168,16 @@ TEST_F(AprioriTables, ADamagedPriorRefusesTheTable) {
   EXPECT_TRUE(applyAprioriTable(s, 3));
 }
 
+TEST_F(AprioriTables, ASitePriorIsAProbability) {
+  for (long perMillion : {0L, -5L, 1000000L, 5000000L}) {
+    EXPECT_FALSE(setSitePrior(s, kMi, perMillion, 3)) << perMillion;
+    EXPECT_EQ(prior(3), 0.5f) << perMillion;
+    EXPECT_EQ(s.apriori.count, 0) << perMillion;
+  }
+  EXPECT_TRUE(setSitePrior(s, kMi, 999999, 3));
+  EXPECT_EQ(prior(3), priorFromPerMillion(999999));
+}
+
 TEST_F(AprioriTables, ReloadWithoutTheFrameFileStillKeepsTheCompiledPriors) {
   putTable(0, tableFile("Site", {{2, 1, 0.04f}}));
   putTable(1, tableFile("Other", {{2, 1, 0.06f}}));

@@ -274,5 +274,24 @@ TEST(TextRoutines, ReplaceAfterEquals) {
   EXPECT_STREQ(small, "x123456") << "cut to the buffer";
 }
 
+// Every typed number is finite as a float, or refused with the value left as it was.
+TEST(ReadTypedNumber, FiniteFloatsOnly) {
+  const struct {
+    const char* text;
+    bool ok;
+    float value;
+  } cases[] = {
+      {"6.2", true, 6.2f},     {" 140 ", true, 140.0f}, {"-3.5", true, -3.5f},  {"+2", true, 2.0f},
+      {"1e3", true, 1000.0f},  {"0", true, 0.0f},       {"1e300", false, 0},    {"-1e39", false, 0},
+      {"3.5e38", false, 0},    {"inf", false, 0},       {"nan", false, 0},      {"", false, 0},
+      {"  ", false, 0},        {"4.2x", false, 0},      {"4,2", false, 0},      {"--1", false, 0},
+  };
+  for (const auto& c : cases) {
+    float v = 99.0f;
+    EXPECT_EQ(readTypedNumber(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 99.0f) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace zorad

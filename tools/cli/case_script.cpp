@@ -11,6 +11,7 @@
 #include "case/finding_phrasing.h"
 #include "inference/propagation.h"
 #include "app/session.h"
+#include "kb/format.h"
 #include "platform/codepage.h"
 
 namespace zorad::cli {
@@ -26,11 +27,21 @@ std::string trimmed(const std::string& text) {
   return text.substr(a, b - a + 1);
 }
 
+// Every number of a case file is read as a typed number: a value a float cannot hold (1e300)
+// is refused, not entered as infinity.
 bool parseNumber(const std::string& text, double& value) {
+  float v = 0;
+  if (!readTypedNumber(text, v)) return false;
+  value = v;
+  return true;
+}
+
+// The text reads as a number, but one no measurement can have.
+bool outOfAllMeasure(const std::string& text) {
   if (text.empty()) return false;
   char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(value);
+  std::strtod(text.c_str(), &end);
+  return end && *end == '\0';
 }
 
 bool parseDotted(const std::string& text, std::uint8_t code[kCodeSize]) {
@@ -165,7 +176,7 @@ bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::
       const bool isValue = keyword == "value";
       double number = 0;
       if (isValue && !parseNumber(tail, number)) {
-        fail("value needs a code and a number");
+        fail(outOfAllMeasure(tail) ? "the value \"" + tail + "\" is not a finite number" : "value needs a code and a number");
         continue;
       }
       if (!isValue && !tail.empty()) {
