@@ -87,17 +87,32 @@ bool readKeyBlocks(LexiconContext& s, std::FILE* f, const std::string& shown) {
 }
 
 // Every key's hit list must lie inside kwtxt.zrd and, with the code table loaded, name codes of it.
+// The lookup halves over each block's keys: they must stand in ascending order, each in the block
+// of its first character, or a present key is not found.
 bool checkHitLists(LexiconContext& s, const std::string& shown) {
   KeywordDictionary& d = s.keywords;
   const std::int32_t entries = d.hitEntryCount();
   for (int b = 0; b < kwrec::kBlockCount; ++b) {
     for (int r = 1; r < d.recordCounts[b]; ++r) {
       const std::uint8_t* rec = d.blocks[b] + r * kwrec::kRecordSize;
+      const std::string where = shown + ", block " + std::to_string(b) + ", record " + std::to_string(r);
+      const std::string_view key = keyRecordText(rec);
+      if (key.empty() || kwrec::blockOf(static_cast<unsigned char>(key[0])) != b) {
+        damaged(s, where, "a key outside its block");
+        return false;
+      }
+      if (r > 1) {
+        const std::string_view before = keyRecordText(rec - kwrec::kRecordSize);
+        if (std::memcmp(before.data(), key.data(), std::min(before.size(), key.size())) > 0 ||
+            (before.size() > key.size() && before.compare(0, key.size(), key) == 0)) {
+          damaged(s, where, "out of order");
+          return false;
+        }
+      }
       const std::int32_t first = keyRecordFirstHit(rec);
       const std::int32_t count = keyRecordHitCount(rec);
       if (count < 0 || first + count > entries) {
-        damaged(s, shown + ", block " + std::to_string(b) + ", record " + std::to_string(r),
-                std::string("its hit list lies beyond ") + kbfile::kwtxt);
+        damaged(s, where, std::string("its hit list lies beyond ") + kbfile::kwtxt);
         return false;
       }
     }

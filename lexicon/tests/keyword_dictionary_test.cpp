@@ -2,6 +2,7 @@
 // free-and-reload interplay, and refusal of damaged files without reading out of bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "app/session.h"
 #include "lexicon/keyword_builder.h"
 #include "lexicon/keyword_dictionary.h"
+#include "lexicon/keyword_records.h"
 #include "lexicon/keyword_text.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/kb_files.h"
@@ -311,6 +313,15 @@ TEST(KeywordDictionary, DamagedFilesAreRefusedWithAMessage) {
          le::putS16(f["kwKey.zrd"].data() + recordOffset(f["kwKey.zrd"], 'c' - 'a', 1) + 16, -1);
        },
        "block 2, record 1: its hit list lies beyond kwtxt.zrd"},
+      {"two keys swapped",
+       [](test::KbFiles& f) {
+         std::uint8_t* first = f["kwKey.zrd"].data() + recordOffset(f["kwKey.zrd"], 'c' - 'a', 1);
+         std::swap_ranges(first, first + kwrec::kRecordSize, first + kwrec::kRecordSize);
+       },
+       "block 2, record 2: out of order"},
+      {"a key in another letter's block",
+       [](test::KbFiles& f) { f["kwKey.zrd"][recordOffset(f["kwKey.zrd"], 'c' - 'a', 1)] = 'x'; },
+       "block 2, record 1: a key outside its block"},
       {"kwtxt one byte short",
        [](test::KbFiles& f) { f["kwtxt.zrd"].pop_back(); }, "its hit list lies beyond kwtxt.zrd"},
   };
