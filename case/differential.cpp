@@ -106,8 +106,7 @@ bool changeApplies(const KnowledgeBase& kb, std::int16_t f) {
 }
 
 std::string percentField(float probability, char open, char close) {
-  long n = static_cast<long>(std::trunc(probability * 100.0f));
-  if (n > 99) n = 99;
+  const long n = truncatedWithin(probability * 100.0f, 0, 99);
   std::string digits = n < 1 ? "<1" : std::to_string(n);
   if (digits.size() < 2) digits.insert(0, 1, ' ');
   return std::string(1, open) + digits + "%" + std::string(1, close);

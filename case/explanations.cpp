@@ -93,8 +93,7 @@ std::string frameLongText(CaseContext& s, std::int16_t code) {
 }
 
 std::string chainPercent(float probability) {
-  long n = static_cast<long>(probability * 100.0f);
-  if (n > 99) n = 99;
+  const long n = truncatedWithin(probability * 100.0f, 0, 99);
   std::string digits = n < 1 ? "<1" : std::to_string(n);
   if (digits.size() < 2) digits.insert(0, 1, ' ');
   return "(" + digits + "%) ";

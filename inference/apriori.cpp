@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kb/kb_loader.h"
+#include "kb/format.h"
 #include "kb/le_bytes.h"
 #include "inference/inference_context.h"
 
@@ -76,7 +77,9 @@ std::int32_t AprioriState::findRecord(const std::uint8_t* key) const {
 
 std::string aprioriTableFileName(int n) { return formatMessage("TABLE%.3d.APR", n); }
 
-long priorPerMillion(float prior) { return static_cast<long>((static_cast<double>(prior) + 1e-07) * 1000000.0); }
+long priorPerMillion(float prior) {
+  return truncatedWithin((static_cast<double>(prior) + 1e-07) * 1000000.0, 0, 1000000);
+}
 
 float priorFromPerMillion(long perMillion) { return static_cast<float>(perMillion / 1000000.0); }
 

@@ -21,9 +21,8 @@ struct TextEntry {
 
 std::string integerText(float v) {
   char buffer[64];
-  // Constants come from the pcode as they are; keep the conversion inside long's range.
-  const float limit = 2.0e9f;
-  formatIntegerWidth(buffer, static_cast<long>(std::clamp(v, -limit, limit)), 5);
+  // Constants come from the pcode as they are: NaN and huge values too.
+  formatIntegerWidth(buffer, truncatedWithin(v, -2000000000L, 2000000000L), 5);
   return buffer;
 }
 

@@ -317,6 +317,12 @@ std::string formatSignificant(double x, int precision) {
 
 void formatSignificant(char* buffer, double x, int precision) { copyOut(buffer, formatSignificant(x, precision)); }
 
+long truncatedWithin(double x, long lowest, long highest) {
+  if (std::isnan(x) || x <= static_cast<double>(lowest)) return lowest;
+  if (x >= static_cast<double>(highest)) return highest;
+  return static_cast<long>(std::trunc(x));
+}
+
 bool readTypedNumber(std::string_view text, float& value) {
   const std::size_t a = text.find_first_not_of(" \t\r\n");
   if (a == std::string_view::npos) return false;

@@ -67,6 +67,11 @@ std::string formatTrimmed(double x, int decimals);
 void formatSignificant(char* buffer, double x, int precision);
 std::string formatSignificant(double x, int precision);
 
+// x truncated towards zero and kept within [lowest, highest]; not-a-number gives lowest. The
+// one safe way from a float of the tables to an integer shown: a plain conversion of a value out
+// of the integer's range is undefined.
+long truncatedWithin(double x, long lowest, long highest);
+
 // A number the user typed (a case file, an edit box): the whole text, blanks around it aside, read
 // as a decimal number that a float holds as a finite value. False, and value left as it was, for
 // anything else: no typed number may become infinity or not-a-number.

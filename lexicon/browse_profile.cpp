@@ -56,10 +56,9 @@ std::string ratioText(float dividend, float divisor) {
 // values from 1e-05, nothing below.
 std::string closenessPercent(float c) {
   if (c > 0.1f) {
-    const int n = std::min(99, static_cast<int>(c * 100.0f));
-    return std::to_string(n);
+    return std::to_string(truncatedWithin(c * 100.0f, 0, 99));
   }
-  if (c >= 0.01f) return " " + std::to_string(static_cast<int>(c * 100.0f));
+  if (c >= 0.01f) return " " + std::to_string(truncatedWithin(c * 100.0f, 0, 99));
   if (c >= 1e-05f) return "<1";
   return "";
 }

@@ -3,6 +3,8 @@
 // supporting decisions, the change column and the selection kept over a refresh.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -61,6 +63,11 @@ TEST(DifferentialTexts, PercentFields) {
   EXPECT_EQ(formatPreviousPercent(0.37f), "(37%)");
   EXPECT_EQ(formatPreviousPercent(0.003f), "(<1%)");
   EXPECT_EQ(formatPreviousPercent(0.05f), "( 5%)");
+  // Values no probability has are shown at the ends of the field, never converted out of range.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const auto& [p, text] : {std::pair{nan, " <1% "}, std::pair{3.0e38f, " 99% "}, std::pair{-3.0e38f, " <1% "},
+                                std::pair{inf, " 99% "}, std::pair{-inf, " <1% "}})
+    EXPECT_EQ(formatPercent(p), text) << p;
 }
 
 TEST(RankEntry, HoldsItsEightByteLayout) {

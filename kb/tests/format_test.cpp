@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <string>
 
@@ -272,6 +274,16 @@ TEST(TextRoutines, ReplaceAfterEquals) {
   char small[8] = "x=== y";
   replaceAfterEquals(small, "123456789", sizeof small);
   EXPECT_STREQ(small, "x123456") << "cut to the buffer";
+}
+
+TEST(TruncatedWithin, EveryFloatLandsInTheRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    long want;
+  } cases[] = {{42.9, 42}, {-42.9, -42}, {0.0, 0}, {nan, -100}, {inf, 100}, {-inf, -100}, {1e300, 100}, {-1e300, -100},
+               {100.0, 100}, {99.99, 99}};
+  for (const auto& c : cases) EXPECT_EQ(truncatedWithin(c.x, -100, 100), c.want) << c.x;
 }
 
 // Every typed number is finite as a float, or refused with the value left as it was.
