@@ -598,3 +598,133 @@ bool processSelection(LexiconContext& s, SelectionLines& lines) {
 }
 
 }  // namespace zorad
+
+namespace zorad {
+
+namespace {
+
+int codeLengthOf(const LexiconContext& s, std::int16_t c) {
+  const std::uint8_t* b = s.kb.codeBytes(c);
+  int n = 0;
+  while (n < 6 && b[n]) ++n;
+  return n;
+}
+
+bool neverListed(const LexiconContext& s, std::int16_t c) {
+  const std::uint8_t* b = s.kb.codeBytes(c);
+  if (codeLengthOf(s, c) == 2 && b[0] == 1 && b[1] == 11) return true;
+  return c == s.kb.ageCode || c == s.kb.sexCode;
+}
+
+}  // namespace
+
+SelectionLines hierarchyCategories(LexiconContext& s) {
+  SelectionLines lines;
+  for (std::int16_t c = 0; c < s.kb.codeCount; ++c) {
+    if (codeLengthOf(s, c) != 2 || neverListed(s, c)) continue;
+    if (s.caseRecord.simulation && s.kb.isFrameCode(c)) continue;
+    SelectionLine l;
+    l.codeIndex = c;
+    l.state = linestate::heading;
+    l.expandable = true;
+    std::string text = removeBracketChars(getDescription(s, c));
+    std::replace(text.begin(), text.end(), '_', ' ');
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    l.text = text;
+    lines.push_back(l);
+  }
+  refreshLineStates(s, lines, false);
+  return lines;
+}
+
+SelectionLines hierarchyChildren(LexiconContext& s, std::int16_t code) {
+  SelectionLines lines;
+  const int len = codeLengthOf(s, code);
+  const std::uint8_t* b = s.kb.codeBytes(code);
+  auto addChildrenOf = [&](std::int16_t parent) {
+    const int plen = codeLengthOf(s, parent);
+    for (std::int32_t c = parent + 1; c < s.kb.codeCount; ++c) {
+      const auto ci = static_cast<std::int16_t>(c);
+      if (std::memcmp(s.kb.codeBytes(ci), s.kb.codeBytes(parent), static_cast<std::size_t>(plen)) != 0) break;
+      if (codeLengthOf(s, ci) != plen + 1 || neverListed(s, ci)) continue;
+      lines.push_back(childLine(s, ci, 1, true));
+    }
+  };
+  addChildrenOf(code);
+  // The history group 1.11 is shown as part of 1.10.
+  if (len == 2 && b[0] == 1 && b[1] == 10) {
+    const std::uint8_t key[6] = {1, 11, 0, 0, 0, 0};
+    const std::int16_t other = s.kb.findCode(key, 6);
+    if (other >= 0) addChildrenOf(other);
+  }
+  refreshLineStates(s, lines, true);
+  return lines;
+}
+
+void saveLinesToBuffer(LexiconContext& s, const SelectionLines& lines) {
+  FindingList& buffer = selectionBuffer(s);
+  for (const SelectionLine& l : lines) {
+    if (l.state == linestate::heading || l.state >= linestate::yesOff) continue;
+    FindingEntry e;
+    e.codeIndex = l.codeIndex;
+    switch (l.state) {
+      case linestate::yes: e.setClass(AnswerClass::Yes); e.value = codevalue::yes; break;
+      case linestate::no: e.setClass(AnswerClass::No); e.value = codevalue::no; break;
+      case linestate::unknown: e.setClass(AnswerClass::Unknown); e.value = codevalue::unknown; break;
+      case linestate::value:
+        e.setClass(AnswerClass::Value);
+        e.value = l.value == -10000.0f ? codevalue::unknown : l.value;
+        e.setValueText(l.value == -10000.0f ? "?" : formatTrimmed(l.value, 7));
+        break;
+      case linestate::simRequested: e.setClass(AnswerClass::Yes); e.value = 1.0f; break;
+      default: e.setClass(AnswerClass::Neutral); break;
+    }
+    int at = -1;
+    for (int i = 0; i < buffer.count; ++i)
+      if (buffer.codeIndexAt(i) == l.codeIndex) at = i;
+    if (at >= 0) buffer.put(at, e);
+    else buffer.append(e);
+  }
+  if (s.caseRecord.simulation) return;
+  // A yes answers what lies below it; a no opens it again; open entries go.
+  for (int i = 0; i < buffer.count; ++i) {
+    const FindingEntry e = buffer.at(i);
+    for (int j = 0; j < buffer.count; ++j) {
+      if (j == i || !liesBelow(s, e.codeIndex, buffer.codeIndexAt(j))) continue;
+      if (e.cls() == AnswerClass::Yes && buffer.classAt(j) != AnswerClass::Yes) {
+        FindingEntry below = buffer.at(j);
+        below.setClass(AnswerClass::Yes);
+        below.value = codevalue::yes;
+        buffer.put(j, below);
+      } else if (e.cls() == AnswerClass::No) {
+        buffer.setClassAt(j, AnswerClass::Neutral);
+      }
+    }
+  }
+  int kept = 0;
+  for (int i = 0; i < buffer.count; ++i)
+    if (buffer.classAt(i) != AnswerClass::Neutral) buffer.put(kept++, buffer.at(i));
+  buffer.count = static_cast<std::int16_t>(kept);
+}
+
+bool processHierarchy(LexiconContext& s, SelectionLines& lines) {
+  saveLinesToBuffer(s, lines);
+  recordAnswers(s, lines);
+  if (queueCount(s) == 0) return false;
+  std::vector<std::int16_t> yes;
+  for (int i = 0; i < queueCount(s); ++i) {
+    const QueueEntry q = queueEntry(s, i);
+    if (q.value == codevalue::yes && !isNumeric(s, q.codeIndex)) yes.push_back(q.codeIndex);
+  }
+  if (!s.caseRecord.simulation) {
+    WaitCursor wait(s.messenger);
+    s.propagation.userAction = true;
+    propagateFindings(s);
+  }
+  FindingList& buffer = selectionBuffer(s);
+  buffer.clear();
+  for (std::int16_t c : yes) addCandidates(s, c);
+  return true;
+}
+
+}  // namespace zorad

@@ -111,3 +111,19 @@ int recordAnswers(LexiconContext& s, SelectionLines& lines);
 bool processSelection(LexiconContext& s, SelectionLines& lines);
 
 }  // namespace zorad
+
+namespace zorad {
+
+// The hierarchical entry's lines: the categories (every existing two-byte code, frames left out
+// in a simulation) as expandable headings in upper case, and the direct children of a code (one
+// byte longer; 1.11 itself, age and sex never listed, the children of 1.11 listed under 1.10).
+SelectionLines hierarchyCategories(LexiconContext& s);
+SelectionLines hierarchyChildren(LexiconContext& s, std::int16_t codeIndex);
+// Saves the answered lines into the selection buffer (replacing an entry of the same code) as
+// the hierarchical dialog does before it moves or processes.
+void saveLinesToBuffer(LexiconContext& s, const SelectionLines& lines);
+// Process in the hierarchical dialog: the answers saved and recorded, propagated, and the
+// selection buffer rebuilt from the yes-answered findings. False when nothing was queued.
+bool processHierarchy(LexiconContext& s, SelectionLines& lines);
+
+}  // namespace zorad

@@ -134,22 +134,101 @@ void SelectDataDialog::process() {
   done(1);
 }
 
+HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(frame) {
+  Session& s = frame.session();
+  setObjectName("HIER_FIND");
+  setWindowTitle("Hierarchical Entry");
+  const DialogUnits du(this);
+  pathList_ = du.place(new QListWidget(this), 8, 6, 240, 8);
+  pathList_->setObjectName("ctl107");
+  pathList_->hide();
+  list_ = new SelectionListView(s, lines_, this, true);
+  list_->setObjectName("ctl106");
+  du.place(list_, 8, 6, 240, 180);
+  list_->expandHook = [this](int row) {
+    if (row < 0) {
+      backTo(static_cast<int>(path_.size()) - 2);
+      return true;
+    }
+    openLevel(row);
+    return true;
+  };
+  QPushButton* process = numberedButton(this, du, 101, "Process", 256, 6);
+  process->setDefault(true);
+  QPushButton* cancel = numberedButton(this, du, 102, "Cancel", 256, 24);
+  QPushButton* keywords = numberedButton(this, du, 103, "Keyword Entry...", 256, 42);
+  QPushButton* summary = numberedButton(this, du, 104, "Selection Summary", 256, 60);
+  auto* picture = numberedButton(this, du, 105, "Picture", 256, 78);
+  picture->hide();
+  connect(process, &QPushButton::clicked, this, [this] {
+    if (!list_->takeValueEdit()) return;
+    Session& ss = frame_.session();
+    processHierarchy(ss, lines_);
+    done(1);
+    if (!ss.caseRecord.simulation && ss.selection.chiefComplaintMode) askFreeTextChiefComplaint(frame_);
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+  connect(keywords, &QPushButton::clicked, this, [this] { done(-1); });
+  connect(summary, &QPushButton::clicked, this, [this] {
+    saveLinesToBuffer(frame_.session(), lines_);
+    showSelectionSummary(frame_);
+  });
+  connect(pathList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { backTo(pathList_->row(item) - 1); });
+  setFixedSize(du.x(324), du.y(194));
+  lines_ = hierarchyCategories(s);
+  list_->reload();
+  list_->setFocus();
+}
+
+void HierarchyDialog::fill() {
+  Session& s = frame_.session();
+  lines_ = path_.empty() ? hierarchyCategories(s) : hierarchyChildren(s, path_.back().codeIndex);
+  pathList_->clear();
+  for (const SelectionLine& l : path_) pathList_->addItem(QString(2 * static_cast<int>(pathList_->count()), ' ') + toQt(l.text));
+  // The path grows by one 16-pixel line for each level and the level's list moves down.
+  const int pathHeight = static_cast<int>(path_.size()) * 16 + (path_.empty() ? 0 : 4);
+  pathList_->setVisible(!path_.empty());
+  pathList_->setGeometry(pathList_->x(), list_->parentWidget() ? 8 : 8, list_->width(), pathHeight);
+  list_->setGeometry(list_->x(), 8 + pathHeight, list_->width(), height() - 16 - pathHeight);
+  list_->reload();
+  list_->setCurrentIndex(list_->model()->index(0, 0));
+}
+
+void HierarchyDialog::openLevel(int row) {
+  Session& s = frame_.session();
+  saveLinesToBuffer(s, lines_);
+  recordAnswers(s, lines_);
+  path_.push_back(lines_[static_cast<std::size_t>(row)]);
+  fill();
+}
+
+void HierarchyDialog::backTo(int pathRow) {
+  Session& s = frame_.session();
+  saveLinesToBuffer(s, lines_);
+  recordAnswers(s, lines_);
+  const int keep = std::max(0, pathRow + 1);
+  if (keep >= static_cast<int>(path_.size()) && !path_.empty()) path_.resize(path_.size() - 1);
+  else path_.resize(static_cast<std::size_t>(keep));
+  fill();
+}
+
 int runEntryDialog(MainFrame& frame) {
   Session& s = frame.session();
   for (;;) {
     int r;
     if (s.selection.hierarchicalMode) {
-      // The hierarchy is walked in its own dialog; until it is here the keywords serve.
-      s.selection.hierarchicalMode = false;
-      continue;
+      HierarchyDialog d(frame);
+      r = d.exec();
+      s.selection.hierarchicalUsed = r == 1;
+    } else {
+      KeywordEntryDialog d(frame);
+      r = d.exec();
+      s.selection.hierarchicalUsed = false;
     }
-    KeywordEntryDialog d(frame);
-    r = d.exec();
     if (r == -1) {
       s.selection.hierarchicalMode = !s.selection.hierarchicalMode;
       continue;
     }
-    s.selection.hierarchicalUsed = false;
     return r == 1 ? 1 : 0;
   }
 }

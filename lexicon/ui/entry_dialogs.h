@@ -8,6 +8,7 @@
 #include "lexicon/selection.h"
 
 class QLineEdit;
+class QListWidget;
 class QLabel;
 
 namespace zorad {
@@ -60,5 +61,29 @@ bool enterFindings(MainFrame& frame);
 void askFreeTextChiefComplaint(MainFrame& frame);
 // CUR_SEL: the selection summary.
 void showSelectionSummary(MainFrame& frame);
+
+}  // namespace zorad
+
+namespace zorad {
+
+// HIER_FIND: the hierarchy walked level by level; ends with 1 (Process), 0 (Cancel) or -1
+// (the keyword entry instead).
+class HierarchyDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit HierarchyDialog(MainFrame& frame);
+  SelectionListView* list() const { return list_; }
+
+private:
+  void openLevel(int row);
+  void backTo(int pathRow);
+  void fill();
+
+  MainFrame& frame_;
+  SelectionLines lines_;
+  std::vector<SelectionLine> path_;
+  SelectionListView* list_ = nullptr;
+  QListWidget* pathList_ = nullptr;
+};
 
 }  // namespace zorad

@@ -192,12 +192,20 @@ void SelectionListView::openChooser(int row) {
 void SelectionListView::key(LineKey k) {
   const int row = currentIndex().isValid() ? currentIndex().row() : -1;
   if (row < 0) return;
-  const std::int16_t code = lines_[static_cast<std::size_t>(row)].codeIndex;
-  const bool expands = k == LineKey::right || (k == LineKey::yes && lines_[static_cast<std::size_t>(row)].expandable);
-  if (expandHook && expands && lines_[static_cast<std::size_t>(row)].expandable && k == LineKey::right) {
-    expandHook(row);
-    return;
+  SelectionLine& line = lines_[static_cast<std::size_t>(row)];
+  // In the hierarchy a line opens into a level of its own, and Left goes back up.
+  if (expandHook) {
+    if (line.expandable && (k == LineKey::right || (k == LineKey::yes && line.changeable()))) {
+      if (k == LineKey::yes) line.state = linestate::yes;
+      expandHook(row);
+      return;
+    }
+    if (k == LineKey::left) {
+      expandHook(-1);
+      return;
+    }
   }
+  const std::int16_t code = line.codeIndex;
   if (!answerLineKey(s_, lines_, row, k)) return;
   model_->reload();
   // The caret stays on the line that was answered.
@@ -206,7 +214,6 @@ void SelectionListView::key(LineKey k) {
       setCurrentIndex(model_->index(i));
       break;
     }
-  Q_UNUSED(expands);
 }
 
 void SelectionListView::keyPressEvent(QKeyEvent* e) {

@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
   });
   captureModal([&] { zorad::askFreeTextChiefComplaint(frame); });
   captureModal([&] {
+    zorad::HierarchyDialog d(frame);
+    d.exec();
+  });
+  captureModal([&] {
     zorad::FindingOffer offer;
     offer.caption = "Most Useful Information";
     offer.header = "Hypothesis under consideration: acute myocardial infarction";

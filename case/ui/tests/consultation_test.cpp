@@ -15,6 +15,7 @@
 
 #include "case/differential.h"
 #include "inference/propagation.h"
+#include "kb/descriptions.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
@@ -32,8 +33,8 @@ QStringList lineTexts(QListView* v) {
 }
 
 // Puts the caret on the first line whose text begins with the text and presses the key.
-void answerLine(QWidget* selectData, const QString& text, int key, const QString& typed = {}) {
-  auto* list = control<SelectionListView>(selectData, 101);
+void answerLine(QWidget* selectData, const QString& text, int key, const QString& typed = {}, int listNumber = 101) {
+  auto* list = control<SelectionListView>(selectData, listNumber);
   ASSERT_NE(list, nullptr);
   for (int row = 0; row < list->model()->rowCount(); ++row) {
     const QModelIndex ix = list->model()->index(row, 0);
@@ -381,6 +382,52 @@ TEST(Consultation, MostUsefulInformationOffersFindingsToAnswer) {
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Most Useful Information");
   EXPECT_GT(caseFindings(s).count, before);
+}
+
+}  // namespace
+}  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+TEST(Consultation, FindingsEnterThroughTheHierarchyToo) {
+  StartedProgram p(false);
+  Session& s = p.program->session();
+  QStringList categories, level;
+  ModalScript script;
+  script.click("STARTUP", 101)
+      .expect("PATIENT_NAME",
+              [](QWidget* d) {
+                control<QLineEdit>(d, 102)->setText("Walked");
+                clickLater(d, 1);
+              })
+      .click("SEARCHFIND", 3)
+      .expect("HIER_FIND",
+              [&](QWidget* d) {
+                auto* list = control<SelectionListView>(d, 106);
+                categories = lineTexts(list);
+                const int row = static_cast<int>(categories.indexOf("PRESENTING SYMPTOMS"));
+                ASSERT_GE(row, 0) << categories.join("|").toStdString();
+                list->setCurrentIndex(list->model()->index(row, 0));
+                QTest::keyClick(list, Qt::Key_Right);
+                level = lineTexts(list);
+                answerLine(d, "diaphoresis", Qt::Key_Y, {}, 106);
+                clickLater(d, 101);
+              })
+      .expect("CH_COM_TEXT", [](QWidget* d) {
+        control<QLineEdit>(d, 101)->setText("sweating at night");
+        clickLater(d, 1);
+      });
+  ASSERT_TRUE(p.program->runStartupDialog());
+  ASSERT_TRUE(script.finished());
+  EXPECT_TRUE(level.join("|").contains("chest pain")) << level.join("|").toStdString();
+  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.caseRecord.chiefComplaintText, "sweating at night");
+  bool found = false;
+  for (int i = 0; i < caseFindings(s).count; ++i)
+    if (getDescription(s, caseFindings(s).codeIndexAt(i)) == "diaphoresis") found = caseFindings(s).classAt(i) == AnswerClass::Yes;
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(s.selection.hierarchicalMode);  // remembered for the next entry
 }
 
 }  // namespace
