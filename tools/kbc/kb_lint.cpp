@@ -43,6 +43,7 @@ public:
       if (f.kind == FrameKind::bayes) ratios(f);
     }
     spreads();
+    icd9Codes();
     std::stable_sort(out_.begin(), out_.end(), [](const Diagnostic& a, const Diagnostic& b) {
       return a.loc.file != b.loc.file ? a.loc.file < b.loc.file : a.loc.line < b.loc.line;
     });
@@ -94,6 +95,17 @@ private:
       const std::string path = pathText(c.path);
       if (parents.count(path) || used.count(path)) continue;
       warn(c.loc, "no frame uses the finding '" + c.name + "'");
+    }
+  }
+
+  // Every disease (a frame that is no intermediate decision) has its ICD9 equivalents.
+  void icd9Codes() {
+    std::set<int> coded;
+    for (const Icd9Def& d : src_.icd9)
+      if (!d.codes.empty()) coded.insert(resolve(d.frame));
+    for (const FrameDef& f : src_.frames) {
+      if (f.code < 0 || src_.codes[static_cast<std::size_t>(f.code)].intermediate || coded.count(f.code)) continue;
+      warn(f.loc, "the disease '" + name(f.code) + "' has no ICD9 code (icd9 " + name(f.code) + " : CODE \"TEXT\")");
     }
   }
 

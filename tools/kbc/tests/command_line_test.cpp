@@ -56,7 +56,7 @@ TEST_F(CommandLine, BuildWithAnErrorWritesNothing) {
 TEST_F(CommandLine, LintIsCleanOrWarns) {
   const std::string frame =
       "frame {.1.1 flu \"influenza\" bayes prior 0.01\n  item fever tpr 0.5 fpr 0.1\n  item cough tpr 0.5 fpr 0.1\n"
-      "  item pregnancy tpr 0.1 fpr 0.1\n  item potassium if > 5 tpr 0.2 fpr 0.1\nend\n";
+      "  item pregnancy tpr 0.1 fpr 0.1\n  item potassium if > 5 tpr 0.2 fpr 0.1\nend\nicd9 flu : 487.1\n";
   std::string out;
   const fs::path clean = write("clean.kb", std::string(test::kBaseSource) + "# Call et al., JAMA 2005.\n" + frame);
   EXPECT_EQ(run("lint \"" + clean.string() + "\"", out), 0) << out;

@@ -23,7 +23,10 @@ const std::string kClean =
 std::vector<Diagnostic> lint(const std::string& extra) {
   KbSource src;
   Diagnostics diags;
-  parseSourceText(std::string(test::kBaseSource) + kClean + extra, "t.kb", src, diags);
+  // The diseases' ICD9 lines come last, moving no line of the cases.
+  std::string icd9 = "icd9 flu : 487.1\n";
+  if (extra.find("{.1.2 sepsis") != std::string::npos) icd9 += "icd9 sepsis : 995.91\n";
+  parseSourceText(std::string(test::kBaseSource) + kClean + extra + icd9, "t.kb", src, diags);
   CompiledKb kb;
   EXPECT_TRUE(diags.empty() && compileKnowledgeBase(src, kb, diags)) << diags.text();
   return lintKnowledgeBase(src);
@@ -56,6 +59,8 @@ TEST(Lint, EachFlawIsWarnedOfAtItsLine) {
        "'fever' absent has a likelihood ratio of 0.00625"},
       {"a bin below 0.02", frameHead + "  item potassium binned\n    bin 0 tpr 0.001 fpr 0.5\n    bin 5 tpr 0.999 fpr 0.5\nend\n",
        25, "the bin 0 of 'potassium' has a likelihood ratio of 0.002"},
+      {"disease without ICD9", "# Gout (Janssens et al., Arch Intern Med 2010).\nframe {.1.3 gout \"gout\" bayes prior 0.01\n"
+                               "  item fever tpr 0.3 fpr 0.2\nend\n", 23, "the disease 'gout' has no ICD9 code"},
       {"fpr spread", frameHead + "  item cough tpr 0.5 fpr 0.05\nend\n", 18,
        "the fpr of 'cough' is 0.3 here and 0.05 at t.kb:24"},
   };
@@ -80,7 +85,8 @@ TEST(Lint, TheBaseRateCountsAsTheItemsFpr) {
                           "# Anemia (Sheth et al., J Gen Intern Med 1997).\n"
                           "frame {.1.2 anemia \"anemia\" bayes prior 0.01\n  item fatigue tpr 0.8\nend\n"
                           "# Hypothyroidism (Zulewski et al., J Clin Endocrinol Metab 1997).\n"
-                          "frame {.1.3 hypothyroid \"hypothyroidism\" bayes prior 0.01\n  item fatigue tpr 0.7 fpr 0.1\nend\n";
+                          "frame {.1.3 hypothyroid \"hypothyroidism\" bayes prior 0.01\n  item fatigue tpr 0.7 fpr 0.1\nend\n"
+                          "icd9 anemia : 285.9\nicd9 hypothyroid : 244.9\n";
   const std::vector<Diagnostic> w = lint(src);
   ASSERT_EQ(w.size(), 1u) << text(w);
   EXPECT_NE(w[0].message.find("the fpr of 'fatigue' is 0.4 here and 0.1"), std::string::npos) << w[0].message;
