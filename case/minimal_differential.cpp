@@ -162,7 +162,8 @@ void restoreFromMemory(CaseContext& s) {
     at += t->size;
   }
   FindingList& list = caseFindings(s);
-  std::memcpy(list.block, m.findingList.data(), m.findingList.size());
+  // An empty list has no bytes to copy (and its vector no storage).
+  if (!m.findingList.empty()) std::memcpy(list.block, m.findingList.data(), m.findingList.size());
   list.count = static_cast<std::int16_t>(m.findingList.size() / FindingEntry::kSize);
 }
 
@@ -175,7 +176,7 @@ bool matchesMemory(CaseContext& s) {
   }
   const FindingList& list = caseFindings(s);
   return static_cast<std::size_t>(list.count) * FindingEntry::kSize == m.findingList.size() &&
-         std::memcmp(list.block, m.findingList.data(), m.findingList.size()) == 0;
+         (m.findingList.empty() || std::memcmp(list.block, m.findingList.data(), m.findingList.size()) == 0);
 }
 
 // The frames below 5 percent when a step begins are left as they are by its re-run.

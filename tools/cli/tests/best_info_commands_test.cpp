@@ -53,7 +53,8 @@ TEST_F(BestInfoCommands, NamedHypothesesAreWeighedAloneAndAWrongNameIsRefused) {
 
   const Output history = run("best-info --json --category history " + home() + sampleCase("pneumonia") + " 123.1.2");
   ASSERT_EQ(history.status, 0) << history.err;
-  for (const auto& c : nlohmann::json::parse(history.out)["hypotheses"][0]["candidates"])
+  const auto historyDoc = nlohmann::json::parse(history.out);
+  for (const auto& c : historyDoc["hypotheses"][0]["candidates"])
     EXPECT_EQ(c["code"].get<std::string>().substr(0, 2), "1.") << c;
 
   const Output finding = run("best-info " + home() + sampleCase("pneumonia") + " 1.11.1");
