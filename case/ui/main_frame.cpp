@@ -94,6 +94,10 @@ void MainFrame::enableCommand(int number, bool on) {
   if (QAction* a = actions_.value(number)) a->setEnabled(s_.mode.enabled(number));
 }
 
+void MainFrame::setCommandHandler(int number, std::function<void()> handler) {
+  handlers_.insert(number, std::move(handler));
+}
+
 void MainFrame::addCommandShortcuts() {
   for (const Accelerator& acc : acceleratorTable()) {
     auto* sc = new QShortcut(QKeySequence(QString(acc.key)), this);
@@ -141,6 +145,10 @@ bool MainFrame::command(int number) {
   // which ignores what it does not know.
   if (number >= 200 && number <= 205) return false;
   emit commandRun(number);
+  if (auto h = handlers_.find(number); h != handlers_.end()) {
+    h.value()();
+    return true;
+  }
   switch (number) {
     case 101: switchSide(); return true;
     case 102:
@@ -266,6 +274,7 @@ void MainFrame::refreshCase() {
   else
     refreshDifferential(s_);
   refreshPatientWindows(*this);
+  emit caseRefreshed();
 }
 
 void MainFrame::arrangePatientWindows() {

@@ -37,6 +37,9 @@ public:
   void changeMenuState(int state);
   // Runs a command by number; false when it is disabled or unknown.
   bool command(int number);
+  // Gives a command number to the window code of a subsystem; a handler runs before the
+  // frame's own commands, so the subsystems' windows keep their commands beside them.
+  void setCommandHandler(int number, std::function<void()> handler);
   QAction* action(int number) const { return actions_.value(number); }
 
   // The child whose content widget has that class name, or null.
@@ -71,6 +74,8 @@ public:
 
 signals:
   void commandRun(int number);
+  // After refreshCase: every window that shows the case refreshes from the core.
+  void caseRefreshed();
 
 protected:
   void closeEvent(QCloseEvent* e) override;
@@ -92,6 +97,7 @@ private:
   QtUiPort& port_;
   QMdiArea* mdi_ = nullptr;
   QMap<int, QAction*> actions_;
+  QMap<int, std::function<void()>> handlers_;
   std::filesystem::path caseDirectory_;
 };
 

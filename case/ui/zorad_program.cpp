@@ -41,6 +41,12 @@ ZoradProgram::~ZoradProgram() {
   s_.reset();
 }
 
+// The commands whose windows live in other subsystems' ui/ folders: each folder gives the frame
+// its handlers (MainFrame::setCommandHandler), one line a subsystem.
+void ZoradProgram::installWindowCommands(MainFrame& frame) {
+  (void)frame;
+}
+
 bool ZoradProgram::start() {
   if (!lock_.tryLock(0)) {
     port_->message(MessageOwner::mainWindow, kInfoCaption, stringTableText(500), MessageIcon::information);
@@ -48,6 +54,7 @@ bool ZoradProgram::start() {
   }
   s_ = std::make_unique<Session>(*port_, home_);
   frame_ = std::make_unique<MainFrame>(*s_, *port_);
+  installWindowCommands(*frame_);
   port_->setMainWindow(frame_.get());
   port_->findingOfferDialog = [f = frame_.get()](const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
     return runBestInfoDialog(*f, offer, answers);

@@ -34,6 +34,7 @@ public:
   MainFrame* frame() { return frame_.get(); }
 
 private:
+  static void installWindowCommands(MainFrame& frame);
   // One choice of the start-up dialog: 1 go to the menus, 0 end, -1 show the dialog again.
   int startupChoice(int button);
 

@@ -1,0 +1,93 @@
+// Pictures of the consultation's windows and dialogs, with the sample case open.
+#include <QMdiSubWindow>
+
+#include "app/session.h"
+#include "case/differential.h"
+#include "case/ui/case_file_dialogs.h"
+#include "case/ui/comments_window.h"
+#include "case/ui/differential_window.h"
+#include "case/ui/explain_windows.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/patient_name_dialog.h"
+#include "case/ui/patient_windows.h"
+#include "case/ui/zorad_program.h"
+#include "inference/ui/preferences_dialogs.h"
+#include "kb/ui/free_memory_dialog.h"
+#include "lexicon/ui/best_info_dialog.h"
+#include "lexicon/ui/entry_dialogs.h"
+#include "platform/ui/qt_ui_port.h"
+#include "program/tools/shots_support.h"
+#include "tools/cli/case_script.h"
+
+namespace zorad::shots {
+
+void shootConsultation(Shots& shots) {
+  MainFrame& frame = shots.frame;
+  Session& s = shots.s;
+  shots.save(&frame, "ZoradWClass");
+  for (const char* name : {"DiffWClass", "PatInfoWClass", "HstListWClass"}) shots.save(frame.findMdiChild(name), name);
+
+  const std::int16_t finding = s.kb.findCode(s.kb.codeBytes(caseFindings(s).codeIndexAt(1)), 6);
+  if (ExplainWindow::showFor(frame, finding)) shots.save(frame.findMdiChild("ExpWClass"), "ExpWClass");
+  if (const std::int16_t top = static_cast<std::int16_t>(s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex));
+      WhyWindow::showFor(frame, top))
+    shots.save(frame.findMdiChild("WhyWClass"), "WhyWClass");
+  if (auto* c = CommentsWindow::showFor(frame)) {
+    shots.save(frame.findMdiChild("ComWClass"), "ComWClass");
+    c->parentWidget()->close();
+  }
+
+  shots.captureModal([&] { editDemographics(frame, true); });
+  shots.captureModal([&] {
+    KeywordEntryDialog d(frame);
+    d.exec();
+  });
+  shots.captureModal([&] {
+    FindingList& buffer = selectionBuffer(s);
+    buffer.clear();
+    for (const char* code : {"1.10.1", "1.10.2"}) {
+      std::string error;
+      const std::int16_t c = cli::resolveCode(s, code, error);
+      if (c >= 0) addCandidates(s, c);
+    }
+    sortSelectionBuffer(s);
+    SelectDataDialog d(frame, SelectMode::select);
+    d.exec();
+  });
+  shots.captureModal([&] { askFreeTextChiefComplaint(frame); });
+  shots.captureModal([&] {
+    HierarchyDialog d(frame);
+    d.exec();
+  });
+  shots.captureModal([&] {
+    FindingOffer offer;
+    offer.caption = "Most Useful Information";
+    offer.header = "Hypothesis under consideration: acute myocardial infarction";
+    for (int i = 0; i < 3 && i < s.kb.codeCount; ++i) {
+      OfferLine l;
+      l.codeIndex = caseFindings(s).codeIndexAt(i);
+      l.text = "a finding worth asking for";
+      l.charge = 10 * (i + 1);
+      l.numeric = i == 2;
+      offer.lines.push_back(l);
+    }
+    std::vector<OfferedAnswer> answers;
+    runBestInfoDialog(frame, offer, answers);
+  });
+  shots.captureModal([&] { runOpenDialog(frame); });
+  shots.captureModal([&] { runSaveAsDialog(frame, "CHESTPN", ".CON", true); });
+  shots.captureModal([&] { runFileExistsDialog(frame, "CHESTPN.CON"); });
+  shots.captureModal([&] {
+    LexiconRequest r;
+    r.failedWord = "chst";
+    r.words = {"chest", "chills", "cholesterol", "chronic"};
+    r.preselected = 0;
+    shots.program.port().runLexiconDialog(r);
+  });
+  shots.captureModal([&] { showSelectionSummary(frame); });
+  shots.captureModal([&] { runSimulationPreferences(frame); });
+  shots.captureModal([&] { runFontChoice(frame); });
+  shots.captureModal([&] { showFreeMemory(&frame, false); });
+}
+
+}  // namespace zorad::shots

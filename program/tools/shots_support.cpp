@@ -1,0 +1,57 @@
+#include "program/tools/shots_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdio>
+
+#include "case/ui/main_frame.h"
+#include "case/ui/zorad_program.h"
+#include "platform/ui/qt_ui_port.h"
+
+namespace zorad::shots {
+
+void Shots::save(QWidget* w, const QString& name) {
+  if (!w) {
+    std::fprintf(stderr, "zorad-shots: no window for %s\n", name.toUtf8().constData());
+    return;
+  }
+  QApplication::processEvents();
+  const QString path = outDir + "/" + name + suffix + ".png";
+  if (w->grab().save(path)) {
+    ++saved;
+    std::printf("%s\n", path.toUtf8().constData());
+  } else {
+    std::fprintf(stderr, "zorad-shots: could not write %s\n", path.toUtf8().constData());
+  }
+}
+
+void Shots::captureModal(const std::function<void()>& open) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [this, timer] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    timer->stop();
+    save(w, w->objectName());
+    if (auto* d = qobject_cast<QDialog*>(w))
+      d->done(0);
+    else
+      w->close();
+  });
+  timer->start(20);
+  open();
+  timer->deleteLater();
+}
+
+void Shots::printPdf(const QString& name) {
+  if (!suffix.isEmpty()) return;
+  QtUiPort& port = program.port();
+  const QString before = port.printFile();
+  const QString path = outDir + "/" + name + ".pdf";
+  port.setPrintFile(path);
+  frame.command(108);
+  port.setPrintFile(before);
+  std::printf("%s\n", path.toUtf8().constData());
+}
+
+}  // namespace zorad::shots
