@@ -31,7 +31,8 @@ install(CODE "
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorad.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorad.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/man/zorad-cli.1 ${CMAKE_SOURCE_DIR}/packaging/man/zorad-kbc.1
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/man/zorad.1 ${CMAKE_SOURCE_DIR}/packaging/man/zorad-cli.1
+              ${CMAKE_SOURCE_DIR}/packaging/man/zorad-kbc.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)

@@ -20,7 +20,7 @@ namespace {
 struct SearchArguments {
   CommonOptions options;
   std::vector<std::string> words;
-  KeywordFilter filter = KeywordFilter::consultation;
+  std::string filter = "consultation";
 };
 
 const char* kindOf(const KnowledgeBase& kb, std::int16_t code) {
@@ -38,7 +38,11 @@ int runSearch(const SearchArguments& a, const char* argv0) {
   KeywordSearchResult found;
   // Whatever the search answers, the list of what it stored is the result; its messages went to
   // standard error.
-  searchKeywords(s, entry, a.filter, found);
+  static const std::map<std::string, KeywordFilter> filters = {{"consultation", KeywordFilter::consultation},
+                                                                {"simulation", KeywordFilter::simulation},
+                                                                {"case-findings", KeywordFilter::caseFindings},
+                                                                {"frames", KeywordFilter::frames}};
+  searchKeywords(s, entry, filters.at(a.filter), found);
   std::vector<std::int16_t> codes = found.results;
   sortInEntryOrder(s, codes);
 
@@ -74,12 +78,8 @@ void addSearchCommand(CLI::App& app, CliContext& context) {
   CLI::App* command = app.add_subcommand("search", "the findings and frames a keyword search finds for TEXT");
   addHomeOption(command, a->options);
   addJsonOption(command, a->options);
-  const std::map<std::string, KeywordFilter> filters = {{"consultation", KeywordFilter::consultation},
-                                                         {"simulation", KeywordFilter::simulation},
-                                                         {"case-findings", KeywordFilter::caseFindings},
-                                                         {"frames", KeywordFilter::frames}};
   command->add_option("--filter", a->filter, "who searches: consultation (default), simulation, case-findings, frames")
-      ->transform(CLI::CheckedTransformer(filters, CLI::ignore_case));
+      ->transform(CLI::IsMember({"consultation", "simulation", "case-findings", "frames"}, CLI::ignore_case));
   command->add_option("TEXT", a->words, "the typed text: words, entries separated by \";\"")->required();
   command->callback([a, &context] { context.exitCode = runSearch(*a, context.argv0); });
 }
