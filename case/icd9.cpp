@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "case/case_context.h"
+#include "case/print_job.h"
 #include "kb/descriptions.h"
 #include "kb/le_bytes.h"
 
@@ -96,6 +97,14 @@ std::vector<std::string> icd9PrintLines(const Icd9List& list) {
   for (const Icd9Item& item : list.items)
     lines.push_back(formatIcd9Code(item.code) + "   " + (item.description.empty() ? kIcd9TextUnavailable : item.description));
   return lines;
+}
+
+void printIcd9List(CaseContext& s, const Icd9List& list) {
+  auto job = openPrinter(s, kPrintIcd9);
+  if (!job) return;
+  bool truncated = false;
+  for (const std::string& line : icd9PrintLines(list)) printLine(*job, line, truncated);
+  closePrinter(s, *job, false);
 }
 
 }  // namespace zorad

@@ -64,4 +64,7 @@ bool showIcd9(CaseContext& s, std::int16_t frameCodeIndex, bool commandPending, 
 // The printed list: the frame's text, then each code, three blanks and its description.
 std::vector<std::string> icd9PrintLines(const Icd9List& list);
 
+// Prints those lines as plain lines, paginated; a cut line gives no warning.
+void printIcd9List(CaseContext& s, const Icd9List& list);
+
 }  // namespace zorad

@@ -61,6 +61,25 @@ TEST_F(Icd9Equivalence, AFrameWithoutEquivalentsAndMissingFiles) {
   EXPECT_EQ(a->ui.texts(), std::vector<std::string>{kIcd9NoEquivalenceFile});
 }
 
+TEST_F(Icd9Equivalence, TheListPrintsItsHeadingAndOneLineACode) {
+  Icd9List list;
+  ASSERT_EQ(lookUpIcd9(s(), frame("{.1.1"), list), Icd9Lookup::found);
+  printIcd9List(s(), list);
+  ASSERT_EQ(a->ui.printed.size(), 1u);
+  const test::PrintedDocument& doc = a->ui.printed.back();
+  EXPECT_EQ(doc.name, "ICD9 Codes");
+  EXPECT_TRUE(doc.finished);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  std::vector<std::string> texts;
+  for (const test::PrintedText& t : doc.pages[0]) texts.push_back(t.text);
+  EXPECT_EQ(texts, icd9PrintLines(list));
+
+  a->ui.printerSetUp = false;
+  printIcd9List(s(), list);
+  EXPECT_EQ(a->ui.printed.size(), 1u);
+  EXPECT_EQ(a->ui.texts(), std::vector<std::string>{"Please set up your Windows printer options."});
+}
+
 TEST_F(Icd9Equivalence, ADescriptionIsReadToItsEndOrTwoHundredBytes) {
   // A key file of one code, its text unquoted and longer than the reader takes.
   test::Bytes eq = {0x7B, 1, 2, 0, 0x1C, 0x01, 0, 0, 0, 0};  // 284.0 for {.1.2

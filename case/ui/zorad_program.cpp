@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "case/menus.h"
+#include "case/ui/icd9_dialog.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/startup_dialogs.h"
 #include "app/startup.h"
@@ -44,7 +45,7 @@ ZoradProgram::~ZoradProgram() {
 // The commands whose windows live in other subsystems' ui/ folders: each folder gives the frame
 // its handlers (MainFrame::setCommandHandler), one line a subsystem.
 void ZoradProgram::installWindowCommands(MainFrame& frame) {
-  (void)frame;
+  installIcd9Commands(frame);
 }
 
 bool ZoradProgram::start() {

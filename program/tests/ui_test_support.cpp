@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,6 +101,19 @@ bool ModalScript::waitFinished(int milliseconds) {
 QString testLockPath() {
   static TempDir dir;
   return QString::fromStdString((dir.path() / "zorad.lock").string());
+}
+
+QStringList pdfPages(const QString& file) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", file, "-"});
+  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftotext failed on " << file.toStdString();
+    return {};
+  }
+  // pdftotext ends every page with a form feed.
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
+  return pages;
 }
 
 StartedProgram::StartedProgram(bool toMenus) : lockPath(testLockPath()) {

@@ -91,4 +91,7 @@ struct StartedProgram {
 // The lock file path used by tests (one per process).
 QString testLockPath();
 
+// The text of each page of a PDF file, read with pdftotext -layout (a failure fails the test).
+QStringList pdfPages(const QString& file);
+
 }  // namespace zorad::test

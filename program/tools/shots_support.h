@@ -35,5 +35,6 @@ struct Shots {
 
 // One function an area, called in order by main; each leaves the frame as it found it.
 void shootConsultation(Shots& shots);
+void shootLookup(Shots& shots);
 
 }  // namespace zorad::shots

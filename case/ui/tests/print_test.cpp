@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -24,19 +23,6 @@
 
 namespace zorad::test {
 namespace {
-
-// The text of each page of a PDF file (pdftotext ends every page with a form feed).
-QStringList pdfPages(const QString& file) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", file, "-"});
-  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "pdftotext failed on " << file.toStdString();
-    return {};
-  }
-  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
-  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
-  return pages;
-}
 
 class Printing : public ::testing::Test {
 protected:
