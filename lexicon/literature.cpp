@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "case/case_context.h"
+#include "case/print_job.h"
 #include "kb/kb_context.h"
 #include "kb/le_bytes.h"
 
@@ -240,6 +242,17 @@ int openArticle(KbContext& s, const ArticleEntry& entry, std::string& text) {
     }
   }
   return 1;
+}
+
+void printCitations(CaseContext& s, const std::vector<ArticleEntry>& list) {
+  auto job = openPrinter(s, kPrintCitations);
+  if (!job) return;
+  bool truncated = false;
+  for (const ArticleEntry& e : list) {
+    for (std::size_t i = 0; i < 3 && i < e.lines.size(); ++i) printLine(*job, e.lines[i], truncated);
+    printLine(*job, "----------", truncated);
+  }
+  closePrinter(s, *job, false);
 }
 
 }  // namespace zorad

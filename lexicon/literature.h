@@ -11,6 +11,7 @@
 namespace zorad {
 
 struct KbContext;
+struct CaseContext;
 
 constexpr const char* kLiteratureKeyFile = "lit.key";
 constexpr int kLiteratureKeyBytes = 12;
@@ -26,6 +27,13 @@ constexpr const char* kLiteratureNoMemory = "Not enough memory to open literatur
 constexpr const char* kLiteratureKeyMissing = "Literature key file missing!";
 constexpr const char* kLiteratureNotFound = "Keyword not found.";
 constexpr const char* kLiteratureNotFoundCaption = "Yo!";
+constexpr const char* kArticleNoMemory = "Not enough memory to open article!";
+constexpr const char* kArticleUnreadable = "Problem opening article file!";
+
+// The source of the abstracts: its name captions the list window, and its notice stands at the
+// bottom of the list and of every abstract (code page 1252).
+constexpr const char* kLiteratureSourceName = "Literature Abstracts";
+constexpr const char* kLiteratureNotice = "Summaries \xA9 Zorad; each reference names the original article.";
 
 // An article: its text file and its index into the article offsets.
 struct LiteratureRef {
@@ -76,5 +84,8 @@ bool buildArticleList(KbContext& s, const LiteratureKeys& keys, std::vector<Lite
 // The article's text with a line feed after each of its first 50 carriage returns: 1 opened, 0
 // the file could not be read, -1 out of memory.
 int openArticle(KbContext& s, const ArticleEntry& entry, std::string& text);
+
+// The list's print: each article's title and its next two lines, then "----------".
+void printCitations(CaseContext& s, const std::vector<ArticleEntry>& list);
 
 }  // namespace zorad

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "kb/kb_loader.h"
 #include "lexicon/ui/best_info_dialog.h"
+#include "lexicon/ui/literature_windows.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
 
@@ -46,6 +47,7 @@ ZoradProgram::~ZoradProgram() {
 // its handlers (MainFrame::setCommandHandler), one line a subsystem.
 void ZoradProgram::installWindowCommands(MainFrame& frame) {
   installIcd9Commands(frame);
+  installLiteratureCommands(frame);
 }
 
 bool ZoradProgram::start() {

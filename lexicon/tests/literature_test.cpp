@@ -23,16 +23,20 @@ protected:
     if (a) freeLiteratureKeys(s(), keys);
   }
 
-  // The titles the search lists, in list order.
-  std::vector<std::string> titles(const std::string& text) {
+  // The list the search builds.
+  std::vector<ArticleEntry> articles(const std::string& text) {
     std::vector<LiteratureRef> refs;
     EXPECT_EQ(searchLiterature(keys, text, refs), 1);
     LiteratureKeys offsets;
     EXPECT_EQ(loadLiteratureKeys(s(), 1, offsets), 1);
     std::vector<ArticleEntry> list;
     EXPECT_TRUE(buildArticleList(s(), offsets, refs, list));
+    return list;
+  }
+  // The titles the search lists, in list order.
+  std::vector<std::string> titles(const std::string& text) {
     std::vector<std::string> out;
-    for (const ArticleEntry& e : list) out.push_back(e.lines.empty() ? "" : e.lines[0]);
+    for (const ArticleEntry& e : articles(text)) out.push_back(e.lines.empty() ? "" : e.lines[0]);
     return out;
   }
 
@@ -87,6 +91,20 @@ TEST_F(Literature, TheListEntryIsTheFirstFourLinesAndTheArticleItsWholeText) {
   ASSERT_EQ(openArticle(s(), list[0], text), 1);
   EXPECT_EQ(text.find("cardiomyopathy"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 7), "mind.\r\n");
+}
+
+TEST_F(Literature, TheListPrintsEachTitleWithTwoLinesAndARule) {
+  const std::vector<ArticleEntry> list = articles("pain");
+  ASSERT_EQ(list.size(), 2u);
+  printCitations(s(), list);
+  ASSERT_EQ(a->ui.printed.size(), 1u);
+  EXPECT_EQ(a->ui.printed[0].name, "Citations");
+  std::vector<std::string> texts;
+  for (const test::PrintedText& t : a->ui.printed[0].pages.at(0)) texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Ketoacidosis in the known diabetic", "Sample F.",
+                                             "Zorad Teaching Notes 1989; 5:7-9.", "----------",
+                                             "Chest pain in the emergency department: who needs admission",
+                                             "Sample A, Teaching B.", "Zorad Teaching Notes 1985; 1:1-4.", "----------"}));
 }
 
 TEST_F(Literature, AMissingYearIsReportedOnceAndTheOthersListed) {

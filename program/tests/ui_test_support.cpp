@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/session.h"
+#include "case/ui/differential_window.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/patient_windows.h"
+
 namespace zorad::test {
 
 HomeCopy::HomeCopy() {
@@ -101,6 +106,17 @@ bool ModalScript::waitFinished(int milliseconds) {
 QString testLockPath() {
   static TempDir dir;
   return QString::fromStdString((dir.path() / "zorad.lock").string());
+}
+
+void openConsultation(ZoradProgram& program, const std::string& name, const std::string& complaint,
+                      const std::vector<Answered>& findings) {
+  Session& s = program.session();
+  enterCase(s, name, 62, kMale, complaint, findings);
+  s.caseRecord.modified = false;
+  MainFrame& frame = *program.frame();
+  frame.changeMenuState(2);
+  DifferentialWindow::showFor(frame);
+  refreshPatientWindows(frame);
 }
 
 QStringList pdfPages(const QString& file) {

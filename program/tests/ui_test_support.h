@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "case/tests/sample_home.h"
 #include "case/ui/zorad_program.h"
 #include "tests/support/kb_files.h"
 
@@ -87,6 +88,11 @@ struct StartedProgram {
   explicit StartedProgram(bool toMenus = true);
   ~StartedProgram();
 };
+
+// A consultation of a 62-year-old man entered in the program's session, with the consultation
+// menu, the differential and the patient windows open; the case counts as saved.
+void openConsultation(ZoradProgram& program, const std::string& name, const std::string& complaint,
+                      const std::vector<Answered>& findings);
 
 // The lock file path used by tests (one per process).
 QString testLockPath();

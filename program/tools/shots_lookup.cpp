@@ -1,5 +1,9 @@
 // Pictures of the look-up windows, with the sample case open: the ICD9 dialog of the top
-// disease, and the printout of its list.
+// disease, the literature's keyword dialog, citation list and abstract, and the printouts of
+// the ICD9 list, the citations and the abstract.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +13,7 @@
 #include "case/ui/icd9_dialog.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/zorad_program.h"
+#include "lexicon/ui/literature_windows.h"
 #include "platform/ui/qt_ui_port.h"
 #include "program/tools/shots_support.h"
 
@@ -32,6 +37,36 @@ void shootLookup(Shots& shots) {
     port.setPrintFile(before);
     std::printf("%s\n", path.toUtf8().constData());
   }
+
+  // The keyword dialog as it opens (with the selected frame's name), then after a search.
+  shots.captureModal([&] {
+    KeywordBox box(frame);
+    if (box.ready()) box.exec();
+  });
+  std::vector<ArticleEntry> articles;
+  {
+    KeywordBox box(frame);
+    if (!box.ready()) return;
+    box.findChild<QLineEdit*>("ctl4")->setText("chest");
+    box.findChild<QPushButton*>("ctl1")->click();
+    box.show();
+    shots.save(&box, "KeyWordBox-found");
+    box.findChild<QPushButton*>("ctl3")->click();
+    articles = box.articles();
+  }
+  CitationWindow* citations = CitationWindow::open(frame, articles);
+  if (citations->list()->count() > 1) citations->list()->setCurrentRow(1);
+  shots.save(frame.findMdiChild("CitWClass"), "CitWClass");
+  shots.printPdf("CitWClass");
+  citations->openSelected();
+  shots.save(frame.findMdiChild("LitWClass"), "LitWClass");
+  shots.printPdf("LitWClass");
+  shots.save(&frame, "ZoradWClass-literature");
+  for (const char* name : {"LitWClass", "CitWClass"})
+    while (QMdiSubWindow* w = frame.findMdiChild(name)) {
+      w->close();
+      delete w;
+    }
 }
 
 }  // namespace zorad::shots

@@ -41,12 +41,7 @@ protected:
   void SetUp() override {
     app = std::make_unique<StartedProgram>();
     frame = app->program->frame();
-    Session& s = app->program->session();
-    enterCase(s, "Icd Patient", 62, kMale, "chest pain", {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.11.2", 5}});
-    s.caseRecord.modified = false;
-    frame->changeMenuState(2);
-    DifferentialWindow::showFor(*frame);
-    refreshPatientWindows(*frame);
+    openConsultation(*app->program, "Icd Patient", "chest pain", {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.11.2", 5}});
   }
   std::filesystem::path icd9(const char* name) const { return app->home.path() / "ICD9" / name; }
   // Selects the disease list's row of the frame.

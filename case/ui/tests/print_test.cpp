@@ -30,13 +30,8 @@ protected:
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     app = std::make_unique<StartedProgram>();
     frame = app->program->frame();
-    Session& s = app->program->session();
-    enterCase(s, "Print Patient", 62, kMale, "crushing chest pain",
-              {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.10.1.3", 5}, {"1.11.2", 5}, {"7.4.1", 2.5f}, {"6.1.2", 104}});
-    s.caseRecord.modified = false;
-    frame->changeMenuState(2);
-    DifferentialWindow::showFor(*frame);
-    refreshPatientWindows(*frame);
+    openConsultation(*app->program, "Print Patient", "crushing chest pain",
+                     {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.10.1.3", 5}, {"1.11.2", 5}, {"7.4.1", 2.5f}, {"6.1.2", 104}});
   }
   QString pdf(const QString& name) const { return QString::fromStdString((dir.path() / name.toStdString()).string()); }
   // Prints the child on top into the file and returns its pages.
