@@ -11,6 +11,7 @@
 
 #include "case/differential.h"
 #include "case/ui/main_frame.h"
+#include "lexicon/ui/browse_commands.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
@@ -246,9 +247,9 @@ void DifferentialWindow::selectionChanged(int list) {
 }
 
 void DifferentialWindow::rowActivated(int list, const QModelIndex& index) {
-  // The disease profile (and its ICD9 codes with Alt held) open from here once their windows exist.
-  Q_UNUSED(list);
-  Q_UNUSED(index);
+  if (!index.isValid()) return;
+  const std::int16_t f = models_[list]->frameAt(index.row());
+  if (f >= 0) showDiseaseProfile(frame_, static_cast<std::int16_t>(s_.kb.frameCodeIndex(f)));
 }
 
 void DifferentialWindow::closeEvent(QCloseEvent* e) {

@@ -7,6 +7,7 @@
 
 #include "case/explanations.h"
 #include "case/ui/main_frame.h"
+#include "lexicon/ui/browse_commands.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
@@ -37,8 +38,12 @@ ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
   setObjectName("ExpWClass");
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = fillingList(this);
-  connect(list_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem*) {
-    // A row naming a frame opens its disease profile once that window exists.
+  // A row naming a frame opens its disease profile.
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const QByteArray key = item->data(Qt::UserRole).toByteArray();
+    if (key.size() < 3 || static_cast<std::uint8_t>(key[0]) != kFrameCodeByte) return;
+    const std::int16_t f = frame_.session().kb.findFrame(reinterpret_cast<const std::uint8_t*>(key.constData()));
+    if (f >= 0) showDiseaseProfile(frame_, static_cast<std::int16_t>(frame_.session().kb.frameCodeIndex(f)));
   });
 }
 

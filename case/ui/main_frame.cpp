@@ -26,6 +26,7 @@
 #include "app/session.h"
 #include "lexicon/selection.h"
 #include "sim/best_information.h"
+#include "lexicon/ui/browse_commands.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
@@ -181,9 +182,6 @@ bool MainFrame::command(int number) {
       runMostUsefulInformation(s_, static_cast<InfoCategory>(number - 303));
       refreshCase();
       return true;
-    case 308:
-      if (hypothesisBasedDataEntry(s_)) refreshCase();
-      return true;
     case 310: showComments(); return true;
     case 401: explainFindingCommand(); return true;
     case 403: explainDiseaseCommand(); return true;
@@ -251,11 +249,8 @@ void MainFrame::beginNewCase() {
     r.modified = false;
     return;
   }
-  if (r.critique) {
-    // Critique begins from a hypothesis; its picker and data entry come with their windows.
-  } else {
-    if (!enterFindings(*this)) return;
-  }
+  // A critique begins from a hypothesis picked with the picker and its data entry.
+  if (r.critique ? !selectHypothesis(*this) : !enterFindings(*this)) return;
   s_.selection.chiefComplaintMode = false;
   changeMenuState(2);
   DifferentialWindow::showFor(*this);

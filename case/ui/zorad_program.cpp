@@ -11,6 +11,7 @@
 #include "kb/kb_loader.h"
 #include "lexicon/ui/best_info_dialog.h"
 #include "lexicon/ui/literature_windows.h"
+#include "lexicon/ui/browse_commands.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
 
@@ -48,6 +49,7 @@ ZoradProgram::~ZoradProgram() {
 void ZoradProgram::installWindowCommands(MainFrame& frame) {
   installIcd9Commands(frame);
   installLiteratureCommands(frame);
+  installBrowseCommands(frame);
 }
 
 bool ZoradProgram::start() {

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   // Each area's pictures; a new area adds its function here.
   zorad::shots::shootConsultation(shots);
   zorad::shots::shootLookup(shots);
+  zorad::shots::shootBrowse(shots);
   frame.changeMenuState(1);
   shots.captureModal([&] { frame.command(207); });
   s.caseRecord.modified = false;

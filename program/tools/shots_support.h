@@ -36,5 +36,6 @@ struct Shots {
 // One function an area, called in order by main; each leaves the frame as it found it.
 void shootConsultation(Shots& shots);
 void shootLookup(Shots& shots);
+void shootBrowse(Shots& shots);
 
 }  // namespace zorad::shots
