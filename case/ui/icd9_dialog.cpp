@@ -7,8 +7,9 @@
 #include <QStyledItemDelegate>
 
 #include "app/session.h"
-#include "case/differential.h"
 #include "case/ui/main_frame.h"
+#include "lexicon/ui/browse_commands.h"
+#include "lexicon/ui/browse_window.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
@@ -93,11 +94,20 @@ bool showIcd9Codes(MainFrame& frame, std::int16_t frameCodeIndex) {
   return true;
 }
 
+void icd9Command(MainFrame& frame) {
+  std::int16_t code = selectedDiseaseFrame(frame);
+  if (code <= 0) {
+    BrowsePicker picker(frame, PickerMode::browse);
+    if (picker.exec() != 1) return;
+    code = picker.chosen();
+  }
+  if (code <= 0) return;
+  // Without the equivalence table the lookup says so and the profile opens after all.
+  if (!showIcd9Codes(frame, code)) BrowseWindow::open(frame, code);
+}
+
 void installIcd9Commands(MainFrame& frame) {
-  frame.setCommandHandler(503, [&frame] {
-    const std::int16_t code = selectedFrame(frame.session());
-    if (code > 0) showIcd9Codes(frame, code);
-  });
+  frame.setCommandHandler(503, [&frame] { icd9Command(frame); });
 }
 
 }  // namespace zorad

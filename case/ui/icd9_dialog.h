@@ -1,5 +1,5 @@
 // The ICD9 dialog: the ICD9 codes of a disease frame, each with its description, with Print and
-// OK; and the command Disease->ICD9 Code(s) that opens it for the frame chosen.
+// OK; and the command Disease->ICD9 Code(s) that opens it for the frame selected or picked.
 #pragma once
 
 #include <QDialog>
@@ -32,7 +32,10 @@ private:
 // (after its message): the caller shows the disease profile instead.
 bool showIcd9Codes(MainFrame& frame, std::int16_t frameCodeIndex);
 
-// Command 503: the ICD9 codes of the frame selected in the differential.
+// Command 503: the ICD9 codes of the frame selected in the differential or the working
+// hypotheses, else of one chosen with the disease picker; the disease profile when the
+// equivalence table is missing.
+void icd9Command(MainFrame& frame);
 void installIcd9Commands(MainFrame& frame);
 
 }  // namespace zorad

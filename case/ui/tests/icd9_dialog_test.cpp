@@ -1,11 +1,14 @@
 // The ICD9 dialog through the real windows: the codes of the frame selected in the differential
 // in code order with their descriptions, Print (one page, and a long list on two), a frame
-// without codes, the missing files with their messages, and the command with nothing selected.
+// without codes, the missing files with their messages, the command with nothing selected (the
+// picker chooses) and without the equivalence table (the profile opens).
 #include <QLabel>
 #include <QListView>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/session.h"
@@ -185,21 +188,54 @@ TEST_F(Icd9Window, AFrameWithoutCodesAndMissingFiles) {
   }
 }
 
-TEST_F(Icd9Window, WithNothingSelectedTheCommandOpensNothing) {
-  ASSERT_EQ(selectedFrame(app->program->session()), 0);
-  // A dialog that opened all the same is closed again, so that the test cannot hang.
-  bool opened = false;
-  QTimer closer;
-  closer.setSingleShot(true);
-  QObject::connect(&closer, &QTimer::timeout, [&opened] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      opened = true;
-      d->done(0);
-    }
-  });
-  closer.start(300);
+// With nothing selected the disease picker chooses the frame; Cancel there ends the command.
+TEST_F(Icd9Window, WithNothingSelectedThePickerChooses) {
+  Session& s = app->program->session();
+  ASSERT_EQ(selectedFrame(s), 0);
+  const std::int16_t chf = codeIndex(s.kb, "{.1.2");
+  std::vector<Row> seen;
+  QString name;
+  ModalScript script;
+  script
+      .expect("BROWSE",
+              [&](QWidget* d) {
+                QTest::keyClicks(control<QLineEdit>(d, 103), "heart failure");
+                QTest::mouseClick(control<QPushButton>(d, 1), Qt::LeftButton);
+                auto* list = control<QListWidget>(d, 108);
+                for (int i = 0; i < list->count(); ++i)
+                  if (list->item(i)->data(Qt::UserRole).toInt() == chf) list->setCurrentRow(i);
+                ASSERT_NE(list->currentItem(), nullptr);
+                emit list->itemDoubleClicked(list->currentItem());
+              })
+      .expect("ICD9", [&](QWidget* d) {
+        name = control<QLabel>(d, 4)->text();
+        seen = rows(d);
+        clickLater(d, 2);
+      });
   EXPECT_TRUE(frame->command(503));
-  EXPECT_FALSE(opened);
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(name, "congestive heart failure");
+  EXPECT_EQ(seen, (std::vector<Row>{{"428.0  ", "Congestive heart failure, unspecified"}}));
+  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+
+  ModalScript cancel;
+  cancel.click("BROWSE", 2);
+  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(cancel.waitFinished());
+  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+}
+
+// Without the equivalence table the command says so and shows the disease profile instead.
+TEST_F(Icd9Window, WithoutTheTableTheProfileOpens) {
+  select("acute myocardial infarction");
+  std::filesystem::remove(icd9("FICD9.EQU"));
+  SeenMessage seen;
+  ModalScript script;
+  script.message(QMessageBox::Ok, &seen);
+  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(seen.text, "Can't find 'fICD9.equ' file.");
+  EXPECT_NE(frame->findMdiChild("BrowseWClass"), nullptr);
 }
 
 }  // namespace
