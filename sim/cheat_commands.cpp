@@ -109,8 +109,8 @@ void showFinalDiagnosis(SimContext& s) { s.ui.runFinalDiagnosisDialog(kFinalDiag
 
 bool runAllData(SimContext& s) {
   KnowledgeBase& kb = s.kb;
-  if (s.messenger.askQuestion(MessageOwner::mainWindow, stringTableText(505)) == Answer::no) return false;
   WaitCursor wait(s.messenger);
+  bool whole = true;
   FindingList& list = caseFindings(s);
   int queued = 0;
   for (std::int16_t c = 0; c < kb.codeCount; ++c) {
@@ -130,6 +130,7 @@ bool runAllData(SimContext& s) {
     }
     if (list.count >= kListLimit) {
       s.messenger.showInfo("This simulation contains too many findings - quitting here");
+      whole = false;
       break;
     }
     const bool numeric = kb.valueKind(c) == 1;
@@ -148,7 +149,7 @@ bool runAllData(SimContext& s) {
   propagateFindings(s);
   refreshDifferential(s);
   s.caseRecord.modified = false;
-  return true;
+  return whole;
 }
 
 }  // namespace zorad

@@ -22,7 +22,8 @@ bool hintFromCase(SimContext& s);
 // The lines of "Show Final Dx": one name, or numbered names for several diseases.
 std::vector<std::string> finalDiagnosisLines(SimContext& s);
 void showFinalDiagnosis(SimContext& s);
-// "Run All Data": every hidden answer entered and propagated. False when the user declined.
+// "Run All Data" after its save prompt (the window's): every hidden answer entered and
+// propagated, in code order. False when the finding list ran full before the last one.
 bool runAllData(SimContext& s);
 
 }  // namespace zorad

@@ -13,7 +13,7 @@ namespace zorad {
 
 namespace {
 
-constexpr int kMaxShown = 40;
+constexpr std::size_t kMaxShown = kMaxShownFindings;
 
 // The value a finding's state stands for: 5.0, 1.0, -1.0 or its number; false for none.
 bool valueOfState(const KnowledgeBase& kb, std::int16_t c, float& v) {
@@ -28,11 +28,9 @@ bool valueOfState(const KnowledgeBase& kb, std::int16_t c, float& v) {
 
 }  // namespace
 
-bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path& path,
-                                      const std::vector<std::int16_t>& shownIn, std::int16_t chiefComplaint,
-                                      const std::vector<std::int16_t>& diseases, bool testCase) {
+bool checkSimulationFromConsultation(SimContext& s, const std::vector<std::int16_t>& shown,
+                                     std::int16_t chiefComplaint, const std::vector<std::int16_t>& diseases) {
   const KnowledgeBase& kb = s.kb;
-  std::vector<std::int16_t> shown(shownIn.begin(), shownIn.begin() + std::min<std::size_t>(shownIn.size(), kMaxShown));
   if (shown.empty()) {
     s.messenger.showInfo(kHighlightComplaint);
     return false;
@@ -55,6 +53,15 @@ bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path
       s.messenger.showInfo(frameName(s, f) + kBelowThreshold);
       return false;
     }
+  return true;
+}
+
+bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path& path,
+                                      const std::vector<std::int16_t>& shownIn, std::int16_t chiefComplaint,
+                                      const std::vector<std::int16_t>& diseases, bool testCase) {
+  const KnowledgeBase& kb = s.kb;
+  std::vector<std::int16_t> shown(shownIn.begin(), shownIn.begin() + std::min<std::size_t>(shownIn.size(), kMaxShown));
+  if (!checkSimulationFromConsultation(s, shown, chiefComplaint, diseases)) return false;
 
   std::vector<SimRecord> records;
   CaseStartRecord start;

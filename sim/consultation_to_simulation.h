@@ -18,6 +18,14 @@ constexpr const char* kSelectDiseases = "Please bring up the differential and se
 constexpr const char* kSevenDiseases = "You may select a maximum of 7 diseases.";
 constexpr const char* kBelowThreshold = " has not reached its treatment threshold.  Please add more findings.";
 
+constexpr const char* kChooseChiefComplaint = "Please select (double click) one item as the chief complaint:";
+constexpr int kMaxShownFindings = 40;
+
+// The checks in their order, each failing one with its message: something selected, a positive
+// chief complaint, one to seven diseases each past its treatment threshold.
+bool checkSimulationFromConsultation(SimContext& s, const std::vector<std::int16_t>& shown,
+                                     std::int16_t chiefComplaint, const std::vector<std::int16_t>& diseases);
+
 // The checks in their order, then the simulation file. shown: the selected findings (code
 // indexes, the chief complaint among them); diseases: frame indexes. False after the message of
 // the first check that fails, or when the file could not be written; the consultation is left

@@ -15,6 +15,8 @@
 #include "case/ui/patient_windows.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
+#include "sim/simulation_files.h"
+#include "sim/ui/simulation_from_consultation.h"
 
 namespace fs = std::filesystem;
 
@@ -170,6 +172,8 @@ SaveDialogs saveDialogsFor(MainFrame& frame) {
     const bool consultationSide = !frame.session().caseRecord.simulation && extension != ".TXT";
     return runSaveAsDialog(frame, proposed, extension, consultationSide);
   };
+  dialogs.writeSimulation = [&frame](const fs::path& path) { return saveSimulation(frame.session(), path); };
+  dialogs.createSimulation = [&frame](const fs::path& path) { return createSimulationFromWindows(frame, path); };
   return dialogs;
 }
 

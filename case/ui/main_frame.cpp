@@ -54,6 +54,10 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::rebuildMenus() {
+  // clear() only takes the menus off the bar; the old ones go once the command that changed the
+  // bar has returned.
+  for (QAction* a : menuBar()->actions())
+    if (QMenu* m = a->menu()) m->deleteLater();
   menuBar()->clear();
   actions_.clear();
   for (const PopupMenu& p : zorad::menuBar(menuResourceFor(s_))) {

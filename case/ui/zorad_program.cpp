@@ -14,6 +14,7 @@
 #include "lexicon/ui/browse_commands.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
+#include "sim/ui/score_and_cheat_commands.h"
 
 static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(zorad); }
 
@@ -50,6 +51,7 @@ void ZoradProgram::installWindowCommands(MainFrame& frame) {
   installIcd9Commands(frame);
   installLiteratureCommands(frame);
   installBrowseCommands(frame);
+  installScoreAndCheatCommands(frame);
 }
 
 bool ZoradProgram::start() {

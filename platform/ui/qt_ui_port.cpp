@@ -198,4 +198,10 @@ bool QtUiPort::answerFindings(const FindingOffer& offer, std::vector<OfferedAnsw
   return findingOfferDialog(offer, answers);
 }
 
+void QtUiPort::runFinalDiagnosisDialog(std::string_view heading, const std::vector<std::string>& lines) {
+  if (!finalDiagnosisDialog) return;
+  ArrowWhileOpen arrow;
+  finalDiagnosisDialog(heading, lines);
+}
+
 }  // namespace zorad

@@ -41,6 +41,10 @@ public:
   // The dialog that offers findings (BESTINFO); the program supplies it.
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> findingOfferDialog;
 
+  // SHOW_FINAL_DX of the Cheat menu; the program supplies it.
+  void runFinalDiagnosisDialog(std::string_view heading, const std::vector<std::string>& lines) override;
+  std::function<void(std::string_view heading, const std::vector<std::string>& lines)> finalDiagnosisDialog;
+
   std::unique_ptr<PrintDevice> openPrintDevice(std::string_view documentName) override;
 
   // Where print jobs go instead of the default printer: a PDF file (empty: the printer). It

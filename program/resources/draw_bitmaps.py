@@ -3,8 +3,8 @@
 
 Each picture is named after the resource it stands for and drawn at the pixel size the windows
 use: answer pictures 15 x 13, expand markers 11 x 11, the focus arrow 12 x 12, the yes/no/unknown
-chooser 48 x 15, the differential's option strips 48 x 16, icons 32 x 32, the welcome banner
-308 x 27.
+chooser 48 x 15, the differential's option strips 48 x 16, icons 32 x 32, the score history's view switch 16 x 16, the
+welcome banner 308 x 27.
 """
 
 PALETTE = {'.': 'None', 'k': '#000000', 'w': '#FFFFFF', 'g': '#808080', 'l': '#C0C0C0',
@@ -198,6 +198,24 @@ pictures['BROWSE'] = icon('B', 'w', 'G')
 pictures['HISTORY'] = icon('H', 'w', 'b')
 pictures['DEFAULT'] = icon('W', 'l', 'k')
 pictures['DDX'] = icon('D', 'w', 'r')
+
+def view_switch(to_graph):
+    # The score history's switch: the view a click leads to.
+    c = Canvas(16, 16, 'l')
+    c.rect(0, 0, 16, 16, 'k')
+    c.fill(2, 2, 12, 12, 'w')
+    if to_graph:
+        c.line(3, 3, 3, 12, 'k'); c.line(3, 12, 12, 12, 'k')
+        c.line(4, 9, 7, 5, 'k'); c.line(7, 5, 9, 8, 'k'); c.line(9, 8, 12, 4, 'k')
+        c.line(4, 11, 7, 9, 'r'); c.line(7, 9, 9, 10, 'r'); c.line(9, 10, 12, 7, 'r')
+    else:
+        for y, w in ((4, 9), (6, 7), (8, 9), (10, 8), (12, 5)):
+            c.line(3, y, 3 + w, y, 'k')
+    return c
+
+
+pictures['TO_GRAF'] = view_switch(True)
+pictures['TO_TEXT'] = view_switch(False)
 
 banner = Canvas(308, 27, 'w')
 banner.rect(0, 0, 308, 27, 'B')

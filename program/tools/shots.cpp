@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   zorad::shots::shootConsultation(shots);
   zorad::shots::shootLookup(shots);
   zorad::shots::shootBrowse(shots);
+  zorad::shots::shootScores(shots);
   frame.changeMenuState(1);
   shots.captureModal([&] { frame.command(207); });
   s.caseRecord.modified = false;

@@ -37,5 +37,6 @@ struct Shots {
 void shootConsultation(Shots& shots);
 void shootLookup(Shots& shots);
 void shootBrowse(Shots& shots);
+void shootScores(Shots& shots);
 
 }  // namespace zorad::shots

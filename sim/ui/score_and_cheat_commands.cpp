@@ -1,0 +1,31 @@
+#include "sim/ui/score_and_cheat_commands.h"
+
+#include "app/session.h"
+#include "case/ui/main_frame.h"
+#include "platform/ui/qt_ui_port.h"
+#include "sim/cheat_commands.h"
+#include "sim/ui/cheat_dialogs.h"
+#include "sim/ui/score_history_window.h"
+
+namespace zorad {
+
+void installScoreAndCheatCommands(MainFrame& frame) {
+  frame.setCommandHandler(307, [&frame] { ScoreHistoryWindow::showFor(frame); });
+  // A hint that finds nothing has said so; Show Scores stays as it was, since the scores the
+  // student earned are still worth seeing.
+  frame.setCommandHandler(601, [&frame] {
+    if (hintFromCase(frame.session())) frame.refreshCase();
+  });
+  frame.setCommandHandler(602, [&frame] { showFinalDiagnosis(frame.session()); });
+  frame.setCommandHandler(603, [&frame] {
+    if (!frame.confirmDiscard(true)) return;
+    runAllData(frame.session());
+    frame.refreshCase();
+  });
+  if (auto* port = dynamic_cast<QtUiPort*>(&frame.session().ui))
+    port->finalDiagnosisDialog = [&frame](std::string_view heading, const std::vector<std::string>& lines) {
+      runFinalDiagnosisDialog(&frame, heading, lines);
+    };
+}
+
+}  // namespace zorad
