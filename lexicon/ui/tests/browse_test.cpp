@@ -10,11 +10,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/session.h"
 #include "case/ui/main_frame.h"
+#include "inference/ui/calculator_window.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"
 #include "lexicon/ui/browse_window.h"
@@ -152,6 +155,79 @@ TEST_F(Browsing, KeywordSearchAndLabelHelp) {
   QTest::mouseDClick(w->header(), Qt::LeftButton, {}, tpr.center());
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(shown, toQt(browseHelpText(21)));
+}
+
+TEST_F(Browsing, KeywordModeFoundNothingAndBackToTheCategories) {
+  Session& s = app->program->session();
+  QStringList offered;
+  bool sawFound = false;
+  ModalScript script;
+  script.expect("BROWSE", [&](QWidget* d) {
+    auto* edit = control<QLineEdit>(d, 103);
+    auto* list = control<QListWidget>(d, 108);
+    auto* enter = control<QPushButton>(d, 1);
+    // Enter outside keyword mode on a selected category is Select: the category's frames.
+    ASSERT_TRUE(selectCode(d, chfCategory));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(listTexts(list).contains("congestive heart failure"));
+    // "Show Categories" returns to the categories and hides itself and the note.
+    QTest::mouseClick(control<QPushButton>(d, 106), Qt::LeftButton);
+    EXPECT_EQ(list->count(), static_cast<int>(frameCategories(s).size()));
+    EXPECT_TRUE(control<QPushButton>(d, 106)->isHidden());
+    EXPECT_TRUE(control<QLabel>(d, 107)->isHidden());
+
+    // Found frames: their count, sorted, top-level ones bold.
+    QTest::keyClicks(edit, "heart failure");
+    QTest::mouseClick(enter, Qt::LeftButton);
+    sawFound = control<QLabel>(d, 102)->text() == QString("Found: %1").arg(list->count());
+    QStringList sorted = listTexts(list);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listTexts(list), sorted);
+    for (int i = 0; i < list->count(); ++i) {
+      const auto code = static_cast<std::int16_t>(list->item(i)->data(Qt::UserRole).toInt());
+      EXPECT_EQ(list->item(i)->font().bold(), isTopLevelFrameCode(s.kb, code)) << list->item(i)->text().toStdString();
+    }
+    // A word the dictionary lacks offers the lexicon, whose pick replaces it.
+    edit->clear();
+    QTest::keyClicks(edit, "hexrt failure");
+    QTimer::singleShot(0, [&] {
+      QWidget* lexicon = QApplication::activeModalWidget();
+      ASSERT_NE(lexicon, nullptr);
+      EXPECT_EQ(lexicon->objectName(), "LEXICON");
+      auto* words = control<QListWidget>(lexicon, 101);
+      for (int i = 0; i < words->count(); ++i) offered << words->item(i)->text();
+      const auto hits = words->findItems("heart", Qt::MatchExactly);
+      if (!hits.isEmpty()) words->setCurrentItem(hits.front());
+      clickLater(lexicon, 1);
+    });
+    QTest::mouseClick(enter, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "heart failure");
+    clickLater(d, 2);
+  });
+  EXPECT_EQ(pickFrame(*frame, PickerMode::browse), 0);
+  ASSERT_TRUE(script.finished());
+  EXPECT_TRUE(sawFound);
+  EXPECT_TRUE(offered.contains("heart")) << offered.join("|").toStdString();
+  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+}
+
+TEST_F(Browsing, PrintsTheCalculator) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  Session& s = app->program->session();
+  CalculatorWindow* w = CalculatorWindow::open(*frame, s.kb.frameOfCode(chf));
+  ASSERT_NE(w, nullptr);
+  w->mark(0, 0, true);
+  TempDir dir;
+  const QString file = QString::fromStdString((dir.path() / "calculator.pdf").string());
+  app->program->port().setPrintFile(file);
+  EXPECT_TRUE(frame->command(108));
+  const QStringList pages = pdfPages(file);
+  ASSERT_EQ(pages.size(), 1);
+  // Shortness of breath (TPR 0.9, FPR 0.5) marked present: 0.06 * 0.9 / (0.06 * 0.9 + 0.94 * 0.5).
+  for (const char* t : {"congestive heart failure", "Apriori: 0.06", "Posteriori: 0.103053", "FINDINGS:", "Disease"})
+    EXPECT_TRUE(pages[0].contains(t)) << t << " in\n" << pages[0].toStdString();
+  // The marked line is printed with its mark.
+  EXPECT_TRUE(pages[0].contains(QRegularExpression("\\nY +presenting symptoms shortness of breath"))) << pages[0].toStdString();
 }
 
 TEST_F(Browsing, PrintsTheProfile) {
