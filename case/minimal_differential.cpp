@@ -6,6 +6,7 @@
 #include "case/case_context.h"
 #include "case/case_record.h"
 #include "case/differential.h"
+#include "case/finding_phrasing.h"
 #include "case/finding_support.h"
 #include "case/kb_reset.h"
 #include "case/snapshot.h"
@@ -121,10 +122,14 @@ void supportingFrames(CaseContext& s, std::int16_t frame, int depth, std::vector
   }
 }
 
+// A row taken out of the disease list takes its selection with it, so that the next step does
+// not choose a disease that is no longer shown.
 void removeDiseaseRow(CaseContext& s, std::int16_t frame) {
   auto& rows = s.differential.rows.diseases;
   rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const DifferentialRow& r) { return r.frameIndex == frame; }),
              rows.end());
+  auto& selected = s.differential.selected[0];
+  selected.erase(std::remove(selected.begin(), selected.end(), frame), selected.end());
 }
 
 float rankedProbability(const CaseContext& s, std::int16_t frame) {
@@ -348,12 +353,14 @@ MinimalOutcome proposeMinimal(CaseContext& s, bool autoSteps, std::int16_t chose
   {
     WaitCursor wait(s.messenger);
     s.propagation.cancelWindowShown = true;
+    s.ui.showCancelWindow(true);
     const int steps = autoSteps ? kAutoSteps : 1;
     for (int step = 0; step < steps && caseFindings(s).count > 0 && r.minimalDifferentialActive; ++step)
       if (runStep(s, chosenFrame) != StepResult::next) break;
     s.propagation.cancelWindowShown = false;
+    s.ui.showCancelWindow(false);
   }
-  if (r.minimalDifferentialActive) m.patientTitle = kRemainingTitle;
+  if (r.minimalDifferentialActive) m.patientTitle = kStepsRanTitle;
   return MinimalOutcome::ran;
 }
 
@@ -392,5 +399,27 @@ std::vector<FindingEntry> showExplained(CaseContext& s, int row) {
 }
 
 void showRemaining(CaseContext& s) { s.minimal.patientTitle = kRemainingTitle; }
+
+std::vector<PatientDataLine> explainedDataLines(CaseContext& s, int row) {
+  if (!s.caseRecord.minimalDifferentialActive) return {};
+  const std::vector<FindingEntry> explained = showExplained(s, row);
+  if (explained.empty()) return {};
+  FindingList& list = caseFindings(s);
+  // The remaining findings come back from listbuft.tmp; the copy here stands in should the file
+  // be lost or written over.
+  const std::vector<std::uint8_t> remaining(list.block, list.block + list.count * FindingEntry::kSize);
+  const float charge = s.caseRecord.testCharge;
+  list.clear();
+  for (const FindingEntry& e : explained) list.append(e);
+  std::vector<PatientDataLine> lines = patientDataLines(s, PatientView::explainedFindings);
+  const std::int32_t read = readRemainingFindings(s);
+  if (read < 0 || static_cast<std::size_t>(read) * FindingEntry::kSize != remaining.size() ||
+      (!remaining.empty() && std::memcmp(list.block, remaining.data(), remaining.size()) != 0)) {
+    if (!remaining.empty()) std::memcpy(list.block, remaining.data(), remaining.size());
+  }
+  list.count = static_cast<std::int16_t>(remaining.size() / FindingEntry::kSize);
+  s.caseRecord.testCharge = charge;
+  return lines;
+}
 
 }  // namespace zorad

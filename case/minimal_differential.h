@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case/finding_phrasing.h"
 #include "inference/propagation_state.h"
 #include "kb/case_state.h"
 
@@ -20,7 +21,8 @@ constexpr int kAutoSteps = 5;
 constexpr float kSkipBelow = 0.05f;       // frames this far from true are not re-evaluated in a step
 constexpr float kNestedCountsFrom = 0.01f;
 constexpr const char* kMinimalHeading = "explaining removed findings:";
-constexpr const char* kRemainingTitle = "Remaining Data: ";
+constexpr const char* kStepsRanTitle = "Remaining Data:";  // after the steps
+constexpr const char* kRemainingTitle = "Remaining Data: ";  // Show Remaining Findings
 constexpr const char* kExplainedTitle = "Explained By: ";
 constexpr const char* kPatientTitle = "Patient Data: ";
 
@@ -72,5 +74,10 @@ bool setAsideExplained(CaseContext& s, std::int16_t disease, MinimalRow& row);
 std::vector<FindingEntry> showExplained(CaseContext& s, int row);
 // Command 408: the title of the remaining findings, which the finding list holds.
 void showRemaining(CaseContext& s);
+// Command 407 for the patient-data window: the lines of a row's explained findings (title as
+// showExplained), built with those findings in the finding list, which then holds the remaining
+// findings again (from listbuft.tmp). Empty when nothing is active or the row does not exist;
+// the test charge stays that of the remaining findings.
+std::vector<PatientDataLine> explainedDataLines(CaseContext& s, int row);
 
 }  // namespace zorad

@@ -122,6 +122,10 @@ public:
   virtual bool altHeld() = 0;
   virtual void beep() = 0;
 
+  // The cancel window ("PRESS ESCAPE TO CANCEL") shown while a long re-run polls Escape; a
+  // headless run shows nothing.
+  virtual void showCancelWindow(bool /*shown*/) {}
+
   // The modeless file-load dialog of the start-up; a headless run shows nothing.
   virtual void showFileLoadDialog() {}
   virtual void closeFileLoadDialog() {}

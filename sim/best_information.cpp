@@ -338,11 +338,12 @@ std::vector<DialogOffer> offeredFindings(SimContext& s, const BestInfoPass& pass
 
 // --- the commands ---
 
-void runMostUsefulInformation(SimContext& s, InfoCategory category) {
+void runMostUsefulInformation(SimContext& s, InfoCategory category, const std::function<void()>& refreshWindows) {
   s.bestInfo.stopRequested = false;
   while (!s.bestInfo.stopRequested) {
     findMostUsefulInformation(s, category);
     refreshDifferential(s);
+    if (refreshWindows) refreshWindows();
   }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,10 @@ std::vector<DialogOffer> offeredFindings(SimContext& s, const BestInfoPass& pass
 
 // --- the commands, through the user-interface port ---
 
-// Commands 303 to 306: passes until the user leaves with Exit or nothing is left to ask.
-void runMostUsefulInformation(SimContext& s, InfoCategory category);
+// Commands 303 to 306: passes until the user leaves with Exit or nothing is left to ask. After
+// each pass the differential is refreshed; refreshWindows, when given, is called then, so that
+// the windows show every batch of answers before the next offer.
+void runMostUsefulInformation(SimContext& s, InfoCategory category, const std::function<void()>& refreshWindows = {});
 // One pass: chooses the hypotheses, ranks them, offers the winner's findings.
 void findMostUsefulInformation(SimContext& s, InfoCategory category);
 // 1 when done, 0 when the user left with Exit or recorded answers remain to be looked at.

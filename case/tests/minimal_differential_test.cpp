@@ -97,6 +97,7 @@ TEST(MinimalDifferential, StepsExplainTheCaseDiseaseByDiseaseAndTheRestoreGivesB
 
   const float d1Probability = c.ctt("{1.1");
   ASSERT_EQ(proposeMinimal(c.s, true), MinimalOutcome::ran);
+  EXPECT_EQ(c.ui.cancelWindowChanges, (std::vector<bool>{true, false}));  // shown while the steps run
   const auto& rows = c.s.minimal.rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].frame, d1);
@@ -107,7 +108,7 @@ TEST(MinimalDifferential, StepsExplainTheCaseDiseaseByDiseaseAndTheRestoreGivesB
   EXPECT_EQ(codesOf(rows[1].explained), std::vector<std::int16_t>{c.code("1.12.1")});
   EXPECT_EQ(c.list().count, 0);
   EXPECT_TRUE(c.s.caseRecord.minimalDifferentialActive);
-  EXPECT_EQ(c.s.minimal.patientTitle, "Remaining Data: ");
+  EXPECT_EQ(c.s.minimal.patientTitle, "Remaining Data:");
   EXPECT_EQ(codesOf(showExplained(c.s, 1)), std::vector<std::int16_t>{c.code("1.12.1")});
   EXPECT_EQ(c.s.minimal.patientTitle, "Explained By: asthma");
   EXPECT_TRUE(showExplained(c.s, 2).empty());
@@ -142,6 +143,39 @@ TEST(MinimalDifferential, OneStepRunsOnceAndAChosenDiseaseThatExplainsNothingLea
 
   ASSERT_TRUE(restoreMinimal(c.s));
   EXPECT_TRUE(stateOf(c) == before);
+}
+
+TEST(MinimalDifferential, AChosenDiseaseLeavesTheSelectionAndItsExplainedFindingsAreShownApart) {
+  MinimalSession c(threeDiseases());
+  for (const char* code : {"1.10.1", "6.1.1", "1.12.1"}) ASSERT_TRUE(c.yes(code));
+  refreshDifferential(c.s);
+  const std::int16_t asthma = c.frame("{1.2");
+  c.s.differential.selected[0] = {asthma};
+  ASSERT_EQ(proposeMinimal(c.s, true), MinimalOutcome::ran);
+  ASSERT_EQ(c.s.minimal.rows.size(), 1u);  // the chosen disease makes the step the last
+  EXPECT_EQ(c.s.minimal.rows[0].frame, asthma);
+  // Its row left the disease list, and with it the selection: the next step chooses afresh.
+  EXPECT_TRUE(c.s.differential.selected[0].empty());
+  const int remaining = c.list().count;
+  const std::int16_t first = c.list().codeIndexAt(0);
+
+  // The patient data of the explained findings; then the list holds the remaining ones again.
+  const std::vector<PatientDataLine> lines = explainedDataLines(c.s, 0);
+  std::string shown;
+  for (const PatientDataLine& l : lines) shown += l.text + "|";
+  EXPECT_NE(shown.find("wheeze"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("rales"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("high fever"), std::string::npos) << shown;
+  EXPECT_EQ(c.s.minimal.patientTitle, "Explained By: asthma");
+  EXPECT_EQ(c.list().count, remaining);
+  EXPECT_EQ(c.list().codeIndexAt(0), first);
+  // The remaining findings come back even when their file was lost.
+  std::filesystem::remove(c.s.paths.installPath(snapshotfile::remaining));
+  EXPECT_FALSE(explainedDataLines(c.s, 0).empty());
+  EXPECT_EQ(c.list().count, remaining);
+  EXPECT_TRUE(explainedDataLines(c.s, 1).empty());
+  ASSERT_TRUE(restoreMinimal(c.s));
+  EXPECT_TRUE(explainedDataLines(c.s, 0).empty());
 }
 
 TEST(MinimalDifferential, RefusedWithoutTheDifferentialOrTheDiskAndRestoredAtOnceWhenEmpty) {

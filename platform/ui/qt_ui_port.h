@@ -38,6 +38,12 @@ public:
                           const std::vector<std::string>& codes) override;
   bool answerFindings(const FindingOffer& offer, std::vector<OfferedAnswer>& answers) override;
 
+  void showCancelWindow(bool shown) override {
+    if (cancelWindow) cancelWindow(shown);
+  }
+  // The cancel window of the frame; the program supplies it.
+  std::function<void(bool)> cancelWindow;
+
   // The dialog that offers findings (BESTINFO); the program supplies it.
   std::function<bool(const FindingOffer&, std::vector<OfferedAnswer>&)> findingOfferDialog;
 

@@ -163,7 +163,11 @@ TEST(BestInformation, TheCommandOffersAnswersPropagatesAndEndsOnExit) {
     answers.push_back({offer.lines.at(0).codeIndex, OfferedAnswerKind::yes, 0.0f});
     return true;
   };
-  runMostUsefulInformation(c.s, InfoCategory::any);
+  // The windows are refreshed after each pass, the answers already in the case.
+  std::vector<bool> answeredAtRefresh;
+  runMostUsefulInformation(c.s, InfoCategory::any,
+                           [&] { answeredAtRefresh.push_back(findEntry(c.s, c.code("1.10.1")) >= 0); });
+  EXPECT_EQ(answeredAtRefresh, (std::vector<bool>{true, true}));
   ASSERT_EQ(c.ui.offers.size(), 2u);
   ASSERT_EQ(c.ui.offers[0].lines.size(), 2u);
   EXPECT_EQ(c.ui.offers[0].lines[0].text, "dry cough");

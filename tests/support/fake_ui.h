@@ -67,6 +67,7 @@ public:
   bool altHeld() override { return alt; }
   void beep() override { ++beeps; }
   void showFileLoadDialog() override { ++fileLoadDialogShown; }
+  void showCancelWindow(bool shown) override { cancelWindowChanges.push_back(shown); }
   void closeFileLoadDialog() override { ++fileLoadDialogClosed; }
   // Records the request and picks lexiconPick (-1: nothing).
   int runLexiconDialog(const LexiconRequest& request) override {
@@ -131,6 +132,7 @@ public:
   std::deque<Answer> answers;
   Answer defaultAnswer = Answer::yes;
   std::vector<bool> cursorChanges;  // true: hourglass shown
+  std::vector<bool> cancelWindowChanges;  // true: the cancel window shown
   bool waitShown = false;
   int pendingEscapes = 0;           // Escape presses to report, one per poll
   int escapeAfterPolls = -1;        // when >= 0, Escape is reported on that poll (0 = first)
