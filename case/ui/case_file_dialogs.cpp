@@ -12,6 +12,7 @@
 #include "case/consultation_file.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/main_frame.h"
+#include "case/ui/minimal_window.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
@@ -167,6 +168,7 @@ ExistingFile runFileExistsDialog(MainFrame& frame, const std::string& name) {
 
 SaveDialogs saveDialogsFor(MainFrame& frame) {
   SaveDialogs dialogs;
+  dialogs.restoreMinimalDifferential = [&frame] { restoreMinimalWindows(frame); };
   dialogs.fileExists = [&frame](const std::string& name) { return runFileExistsDialog(frame, name); };
   dialogs.saveAs = [&frame](const std::string& proposed, const std::string& extension) {
     const bool consultationSide = !frame.session().caseRecord.simulation && extension != ".TXT";

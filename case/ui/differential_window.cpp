@@ -25,49 +25,42 @@ const std::vector<DifferentialRow>& rowsOf(const Session& s, int list) {
   return list == 0 ? r.diseases : list == 1 ? r.tree : r.intermediate;
 }
 
-// Draws a row: the probability, the change column and the name, each at its pixel column;
-// tree rows below the top in the second differential font. Selected rows are inverted.
-class DifferentialDelegate : public QStyledItemDelegate {
-public:
-  DifferentialDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    p->save();
-    p->fillRect(option.rect, selected ? Qt::black : Qt::white);
-    p->setPen(selected ? Qt::white : Qt::black);
-    const int depth = index.data(DifferentialModel::kDepthRole).toInt();
-    const QFont font = toQFont(fontFor(s_.fonts, depth > 0 ? FontRole::differentialSmall : FontRole::differential));
-    p->setFont(font);
-    const QFontMetrics fm(font);
-    const QString prefix = index.data(DifferentialModel::kPrefixRole).toString();
-    const QString name = index.data(DifferentialModel::kNameRole).toString();
-    QRect r = option.rect.adjusted(2, 0, -2, 0);
-    if (depth == 0) {
-      const int nameColumn = fm.horizontalAdvance(" 99%") + 5;
-      const int changeColumn = s_.differential.showChanges ? fm.horizontalAdvance("(99%)") + 5 : 0;
-      p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, prefix.left(5));
-      if (changeColumn) p->drawText(r.adjusted(nameColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, prefix.mid(5).trimmed());
-      p->drawText(r.adjusted(nameColumn + changeColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
-    } else {
-      p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, prefix + name);
-    }
-    if (option.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(selected ? Qt::white : Qt::black, 1, Qt::DotLine));
-      p->drawRect(option.rect.adjusted(0, 0, -1, -1));
-    }
-    p->restore();
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(200, fontRowHeight(toQFont(fontFor(s_.fonts, FontRole::differential))));
-  }
-
-private:
-  Session& s_;
-};
-
 }  // namespace
+
+void DifferentialRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool selected = option.state & QStyle::State_Selected;
+  p->save();
+  p->fillRect(option.rect, selected ? Qt::black : Qt::white);
+  p->setPen(selected ? Qt::white : Qt::black);
+  const int depth = index.data(DifferentialModel::kDepthRole).toInt();
+  const QFont font = toQFont(fontFor(s_.fonts, depth > 0 ? FontRole::differentialSmall : FontRole::differential));
+  p->setFont(font);
+  const QFontMetrics fm(font);
+  const QString prefix = index.data(DifferentialModel::kPrefixRole).toString();
+  const QString name = index.data(DifferentialModel::kNameRole).toString();
+  QRect r = option.rect.adjusted(2, 0, -2, 0);
+  if (depth == 0 && prefix.isEmpty()) {
+    // A heading row: the text alone, from the left.
+    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, name);
+  } else if (depth == 0) {
+    const int nameColumn = fm.horizontalAdvance(" 99%") + 5;
+    const int changeColumn = s_.differential.showChanges ? fm.horizontalAdvance("(99%)") + 5 : 0;
+    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, prefix.left(5));
+    if (changeColumn) p->drawText(r.adjusted(nameColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, prefix.mid(5).trimmed());
+    p->drawText(r.adjusted(nameColumn + changeColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+  } else {
+    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, prefix + name);
+  }
+  if (option.state & QStyle::State_HasFocus) {
+    p->setPen(QPen(selected ? Qt::white : Qt::black, 1, Qt::DotLine));
+    p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  }
+  p->restore();
+}
+
+QSize DifferentialRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return QSize(200, fontRowHeight(toQFont(fontFor(s_.fonts, FontRole::differential))));
+}
 
 DifferentialModel::DifferentialModel(Session& s, int list, QObject* parent) : QAbstractListModel(parent), s_(s), list_(list) {}
 
@@ -110,7 +103,7 @@ DifferentialWindow::DifferentialWindow(MainFrame& frame) : frame_(frame), s_(fra
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     models_[i] = new DifferentialModel(s_, i, this);
     v->setModel(models_[i]);
-    v->setItemDelegate(new DifferentialDelegate(s_, v));
+    v->setItemDelegate(new DifferentialRowDelegate(s_, v));
     connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, i] { selectionChanged(i); });
     connect(v, &QListView::doubleClicked, this, [this, i](const QModelIndex& ix) { rowActivated(i, ix); });
     connect(v, &QListView::activated, this, [this, i](const QModelIndex& ix) { rowActivated(i, ix); });
@@ -143,6 +136,11 @@ DifferentialWindow::~DifferentialWindow() = default;
 
 DifferentialWindow* DifferentialWindow::showFor(MainFrame& frame) {
   Session& s = frame.session();
+  if (QMdiSubWindow* sub = frame.findMdiChild("DiffWClass"); sub && s.caseRecord.minimalDifferentialActive) {
+    // The list shows what the minimal differential left of it: brought to the top as it is.
+    frame.bringToTop(sub);
+    return static_cast<DifferentialWindow*>(sub->widget());
+  }
   showDifferential(s);
   if (QMdiSubWindow* sub = frame.findMdiChild("DiffWClass")) {
     frame.bringToTop(sub);
@@ -208,8 +206,12 @@ bool DifferentialWindow::eventFilter(QObject* o, QEvent* e) {
 }
 
 void DifferentialWindow::refill() {
-  filling_ = true;
   refreshDifferential(s_);
+  reloadRows();
+}
+
+void DifferentialWindow::reloadRows() {
+  filling_ = true;
   for (int i = 0; i < 3; ++i) {
     lists_[i]->setUpdatesEnabled(false);
     models_[i]->reload();

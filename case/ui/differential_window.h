@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QCheckBox;
@@ -35,6 +36,19 @@ private:
   int list_;
 };
 
+// Draws a row: the probability, the change column and the name, each at its pixel column;
+// tree rows below the top in the second differential font; a row without a probability is a
+// heading. Selected rows are inverted.
+class DifferentialRowDelegate : public QStyledItemDelegate {
+public:
+  DifferentialRowDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
+
+private:
+  Session& s_;
+};
+
 class DifferentialWindow : public QWidget {
   Q_OBJECT
 public:
@@ -46,6 +60,9 @@ public:
 
   // Refills the lists from the core, keeping the selection.
   void refill();
+  // Shows the core's rows as they stand, without ranking again (the minimal differential takes
+  // rows out of them).
+  void reloadRows();
   void setLayoutMode(int layout);
   int layoutMode() const;
   QListView* list(int i) const { return lists_[i]; }

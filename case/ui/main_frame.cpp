@@ -19,6 +19,7 @@
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
 #include "case/ui/help_window.h"
+#include "case/ui/minimal_window.h"
 #include "case/ui/patient_name_dialog.h"
 #include "case/ui/patient_windows.h"
 #include "case/ui/startup_dialogs.h"
@@ -183,8 +184,7 @@ bool MainFrame::command(int number) {
     case 304:
     case 305:
     case 306:
-      runMostUsefulInformation(s_, static_cast<InfoCategory>(number - 303));
-      refreshCase();
+      runMostUsefulInformation(s_, static_cast<InfoCategory>(number - 303), [this] { refreshCase(); });
       return true;
     case 310: showComments(); return true;
     case 401: explainFindingCommand(); return true;
@@ -211,6 +211,7 @@ bool MainFrame::confirmDiscard(bool forced) {
 
 bool MainFrame::closeCase() {
   if (!confirmDiscard(false)) return false;
+  restoreMinimalWindows(*this);
   // The patient windows and the differential go first, then every other child.
   const QStringList first{"PatInfoWClass", "HstListWClass", "HypWClass", "DiffWClass"};
   auto drop = [this](QMdiSubWindow* w) {

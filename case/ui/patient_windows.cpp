@@ -149,6 +149,12 @@ void PatientDataModel::reload(PatientView view) {
   endResetModel();
 }
 
+void PatientDataModel::setLines(std::vector<PatientDataLine> lines) {
+  beginResetModel();
+  lines_ = std::move(lines);
+  endResetModel();
+}
+
 PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
   setObjectName("HstListWClass");
   setWindowIcon(QIcon(":/HISTORY"));
@@ -165,6 +171,12 @@ PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame
 
 void PatientDataWindow::refill() {
   model_->reload(view);
+  selectionChanged();
+}
+
+void PatientDataWindow::showExplained(std::vector<PatientDataLine> lines) {
+  view = PatientView::explainedFindings;
+  model_->setLines(std::move(lines));
   selectionChanged();
 }
 
@@ -231,6 +243,14 @@ void refreshPatientWindows(MainFrame& frame) {
   data->view = s.caseRecord.minimalDifferentialActive ? PatientView::remainingFindings : PatientView::normal;
   data->refill();
   info->refill();
+}
+
+}  // namespace zorad
+
+namespace zorad {
+
+void setPatientDataTitle(MainFrame& frame, const std::string& title) {
+  if (QMdiSubWindow* w = frame.findMdiChild("HstListWClass")) w->setWindowTitle(toQt(title));
 }
 
 }  // namespace zorad

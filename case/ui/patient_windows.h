@@ -54,6 +54,8 @@ public:
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   void reload(PatientView view);
+  // Shows lines built elsewhere (the findings a minimal-differential row explains).
+  void setLines(std::vector<PatientDataLine> lines);
   const PatientDataLine& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
 
   static constexpr int kHeadingRole = Qt::UserRole + 1;
@@ -69,6 +71,8 @@ class PatientDataWindow : public QWidget {
 public:
   explicit PatientDataWindow(MainFrame& frame);
   void refill();
+  // The explained-findings view of the lines given.
+  void showExplained(std::vector<PatientDataLine> lines);
   std::vector<int> selectedRows() const;
   // The finding a line names (first and third code bytes not 0), or -1.
   std::int16_t findingAt(int row) const;
@@ -92,5 +96,7 @@ private:
 // Opens the information window when absent, creates or rebuilds the patient-data window, and
 // repaints the information window.
 void refreshPatientWindows(MainFrame& frame);
+// The patient-data window's title (its caption), when the window exists.
+void setPatientDataTitle(MainFrame& frame, const std::string& title);
 
 }  // namespace zorad

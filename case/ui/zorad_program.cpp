@@ -6,6 +6,7 @@
 #include "case/menus.h"
 #include "case/ui/icd9_dialog.h"
 #include "case/ui/main_frame.h"
+#include "case/ui/minimal_window.h"
 #include "case/ui/startup_dialogs.h"
 #include "app/startup.h"
 #include "kb/kb_loader.h"
@@ -52,6 +53,7 @@ void ZoradProgram::installWindowCommands(MainFrame& frame) {
   installLiteratureCommands(frame);
   installBrowseCommands(frame);
   installScoreAndCheatCommands(frame);
+  installMinimalCommands(frame);
 }
 
 bool ZoradProgram::start() {
@@ -66,6 +68,7 @@ bool ZoradProgram::start() {
   port_->findingOfferDialog = [f = frame_.get()](const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
     return runBestInfoDialog(*f, offer, answers);
   };
+  port_->cancelWindow = [f = frame_.get()](bool shown) { showCancelWindow(*f, shown); };
   frame_->showMaximized();
   StartUpOptions options;
   options.skipMainWindow = false;

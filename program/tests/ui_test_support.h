@@ -13,11 +13,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "case/tests/sample_home.h"
 #include "case/ui/zorad_program.h"
 #include "tests/support/kb_files.h"
+
+// Texts in failure messages read as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zorad::test {
 

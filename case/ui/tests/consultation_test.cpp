@@ -1,6 +1,8 @@
 // A consultation through the real windows: New from the start-up dialog (name, age, sex, the
 // chief complaint by keyword, answers in SELECTDATA), the differential and patient windows,
-// more findings with a value, both explanations, the comments, and the save prompt on Close.
+// more findings with a value, both explanations, the comments, and the save prompt on Close;
+// best information refreshing the windows between answers, and the minimal differential with
+// its windows, its cancel and its restore before a save or close.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,31 @@ void answerLine(QWidget* selectData, const QString& text, int key, const QString
     return;
   }
   ADD_FAILURE() << "no line " << text.toStdString() << " in " << lineTexts(list).join("|").toStdString();
+}
+
+// Answers the first offered line: no, or a value of 1 for a numeric line.
+void answerFirstOffer(QWidget* d) {
+  auto* list = control<SelectionListView>(d, 101);
+  ASSERT_GT(list->model()->rowCount(), 0);
+  list->setCurrentIndex(list->model()->index(0, 0));
+  if (list->linesModel()->line(0).numeric()) {
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClicks(list->valueEdit(), "1");
+    QTest::keyClick(list->valueEdit(), Qt::Key_Return);
+  } else {
+    QTest::keyClick(list, Qt::Key_N);
+  }
+  clickLater(d, 1);
+}
+
+// Runs a command that shows a message box, answered with the button; the box seen.
+SeenMessage commandMessage(MainFrame* f, int command, QMessageBox::StandardButton press) {
+  SeenMessage seen;
+  ModalScript script;
+  script.message(press, &seen);
+  EXPECT_TRUE(f->command(command));
+  EXPECT_TRUE(script.waitFinished());
+  return seen;
 }
 
 // From the start-up dialog to an open consultation of a 62-year-old man with chest pain.
@@ -245,12 +272,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   EXPECT_STREQ(reinterpret_cast<const char*>(s.work.comment), "seen in clinic");
 
   SeenMessage seen;
-  {
-    ModalScript script;
-    script.message(QMessageBox::Cancel, &seen);
-    EXPECT_TRUE(f->command(104));
-    EXPECT_TRUE(script.waitFinished());
-  }
+  seen = commandMessage(f, 104, QMessageBox::Cancel);
   EXPECT_EQ(seen.caption, "Caution");
   EXPECT_EQ(seen.text, "Do you want to save this case before closing?");
   EXPECT_EQ(s.mode.menuState, 2);
@@ -363,18 +385,7 @@ TEST(Consultation, MostUsefulInformationOffersFindingsToAnswer) {
   ModalScript script;
   script.expect("BESTINFO", [&caption](QWidget* d) {
     caption = d->windowTitle();
-    auto* list = control<SelectionListView>(d, 101);
-    ASSERT_GT(list->model()->rowCount(), 0);
-    list->setCurrentIndex(list->model()->index(0, 0));
-    const SelectionLine& l = list->linesModel()->line(0);
-    if (l.numeric()) {
-      QTest::keyClick(list, Qt::Key_Space);
-      QTest::keyClicks(list->valueEdit(), "1");
-      QTest::keyClick(list->valueEdit(), Qt::Key_Return);
-    } else {
-      QTest::keyClick(list, Qt::Key_N);
-    }
-    clickLater(d, 1);
+    answerFirstOffer(d);
   });
   // After the first answers, leave the next offer with Exit.
   script.click("BESTINFO", 2);
@@ -428,6 +439,215 @@ TEST(Consultation, FindingsEnterThroughTheHierarchyToo) {
     if (getDescription(s, caseFindings(s).codeIndexAt(i)) == "diaphoresis") found = caseFindings(s).classAt(i) == AnswerClass::Yes;
   EXPECT_TRUE(found);
   EXPECT_TRUE(s.selection.hierarchicalMode);  // remembered for the next entry
+}
+
+}  // namespace
+}  // namespace zorad::test
+
+namespace zorad::test {
+namespace {
+
+QStringList patientData(MainFrame* f) {
+  return lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list());
+}
+
+QStringList diseaseRows(MainFrame* f) {
+  return lineTexts(qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"))->list(0));
+}
+
+
+// Enters a value through the keyword entry and SELECTDATA.
+void enterValue(MainFrame* f, const QString& keyword, const QString& line, const QString& value) {
+  ModalScript script;
+  script
+      .expect("SEARCHFIND",
+              [keyword](QWidget* d) {
+                control<QLineEdit>(d, 102)->setText(keyword);
+                clickLater(d, 1);
+              })
+      .expect("SELECTDATA", [line, value](QWidget* d) {
+        answerLine(d, line, Qt::Key_Space, value);
+        clickLater(d, 1);
+      });
+  EXPECT_TRUE(f->command(301));
+  EXPECT_TRUE(script.waitFinished());
+}
+
+// Runs a command whose file dialog (SAVE_AS or OPEN) is given the name and OK.
+void nameInFileDialog(MainFrame* f, int command, const QString& dialog, const QString& name) {
+  ModalScript script;
+  script.expect(dialog, [name](QWidget* d) {
+    control<QLineEdit>(d, 41)->setText(name);
+    clickLater(d, 1);
+  });
+  EXPECT_TRUE(f->command(command));
+  EXPECT_TRUE(script.waitFinished());
+}
+
+// A consultation from best information to the minimal differential and back, saved and reopened:
+// every window shows the case as the core holds it at each turn.
+TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReopened) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  MainFrame* f = p.program->frame();
+  Session& s = p.program->session();
+
+  // Best information: the windows show each batch of answers before the next offer.
+  QStringList dataAtFirstOffer, dataAtSecondOffer;
+  {
+    ModalScript script;
+    script
+        .expect("BESTINFO",
+                [&](QWidget* d) {
+                  dataAtFirstOffer = patientData(f);
+                  answerFirstOffer(d);
+                })
+        .expect("BESTINFO", [&](QWidget* d) {
+          dataAtSecondOffer = patientData(f);
+          clickLater(d, 2);
+        });
+    EXPECT_TRUE(f->command(303));
+    EXPECT_TRUE(script.waitFinished());
+  }
+  EXPECT_NE(dataAtSecondOffer, dataAtFirstOffer) << "the patient data was not refreshed between the answers";
+  EXPECT_EQ(patientData(f), dataAtSecondOffer);
+  // A fast heart rate, which the infarction does not explain.
+  enterValue(f, "heart rate", "heart rate", "104");
+
+  const QStringList diseasesBefore = diseaseRows(f);
+  const QStringList dataBefore = patientData(f);
+  const float chargeBefore = s.caseRecord.testCharge;
+  QMdiSubWindow* diff = f->findMdiChild("DiffWClass");
+  const QRect diffPlace = diff->geometry();
+
+  // One step: the minimal window takes the top of the left column, the differential moves below.
+  ASSERT_TRUE(f->command(404));
+  QMdiSubWindow* pmm = f->findMdiChild("PmmWClass");
+  ASSERT_NE(pmm, nullptr);
+  EXPECT_EQ(pmm->geometry(), QRect(2, 0, 258, 139));
+  EXPECT_EQ(diff->geometry().top(), 140);
+  EXPECT_EQ(diff->geometry().bottom(), diffPlace.bottom());
+  auto* list = control<QListView>(pmm->widget(), 3007);
+  ASSERT_NE(list, nullptr);
+  QStringList rows = lineTexts(list);
+  ASSERT_EQ(rows.size(), 2) << rows.join("|").toStdString();
+  EXPECT_EQ(rows[0], "explaining removed findings:");
+  EXPECT_TRUE(rows[1].contains("acute myocardial infarction")) << rows[1].toStdString();
+  EXPECT_FALSE(diseaseRows(f).join("|").contains("acute myocardial infarction"));
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data:");
+  for (int c : {206, 301, 303, 304, 305, 306, 308, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
+  EXPECT_TRUE(f->action(406)->isEnabled());
+  EXPECT_EQ(f->findMdiChild("CancelWClass"), nullptr);  // only while the steps run
+
+  // Then automatically: more diseases, until the findings or the candidates run out.
+  ASSERT_TRUE(f->command(405));
+  rows = lineTexts(list);
+  EXPECT_GT(rows.size(), 2) << rows.join("|").toStdString();
+  EXPECT_EQ(static_cast<std::size_t>(rows.size()), s.minimal.rows.size() + 1);
+
+  // The findings the first disease explains, then the remaining ones again.
+  list->setCurrentIndex(list->model()->index(0, 0));
+  EXPECT_FALSE(f->action(407)->isEnabled());  // the heading explains nothing
+  list->setCurrentIndex(list->model()->index(1, 0));
+  ASSERT_TRUE(f->action(407)->isEnabled());
+  const QStringList remaining = patientData(f);
+  ASSERT_TRUE(f->command(407));
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+  const QStringList explained = patientData(f);
+  EXPECT_TRUE(explained.join("|").contains("pressure-like")) << explained.join("|").toStdString();
+  EXPECT_NE(explained, remaining);
+  EXPECT_TRUE(f->action(408)->isEnabled());
+  ASSERT_TRUE(f->command(408));
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data: ");
+  EXPECT_EQ(patientData(f), remaining);
+  EXPECT_FALSE(f->action(408)->isEnabled());
+  // A double click on a row shows its findings too.
+  const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+
+  // Restore: everything as it was before the first step.
+  ASSERT_TRUE(f->command(406));
+  QApplication::processEvents();
+  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  EXPECT_EQ(diff->geometry(), diffPlace);
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
+  EXPECT_EQ(patientData(f), dataBefore);
+  EXPECT_EQ(s.caseRecord.testCharge, chargeBefore);
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Patient Data: ");
+  for (int c : {301, 303, 304, 305, 306, 308}) EXPECT_TRUE(f->action(c)->isEnabled()) << c;
+  for (int c : {406, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
+
+  // Saved while the minimal differential shows: the whole case is saved.
+  ASSERT_TRUE(f->command(404));
+  ASSERT_TRUE(s.caseRecord.minimalDifferentialActive);
+  nameInFileDialog(f, 105, "SAVE_AS", "minimal");
+  QApplication::processEvents();
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
+  ASSERT_TRUE(std::filesystem::exists(p.home.path() / "minimal.CON"));
+
+  // Closed while it shows, then reopened: the same differential.
+  ASSERT_TRUE(f->command(404));
+  EXPECT_TRUE(f->command(104));  // saved just now: no question
+  QApplication::processEvents();
+  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  nameInFileDialog(f, 103, "OPEN", "minimal.CON");
+  ASSERT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
+  EXPECT_EQ(patientData(f), dataBefore);
+}
+
+TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsItsSteps) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  MainFrame* f = p.program->frame();
+  Session& s = p.program->session();
+  enterValue(f, "heart rate", "heart rate", "104");
+  const QStringList diseasesBefore = diseaseRows(f);
+  const QStringList dataBefore = patientData(f);
+
+  // Escape while the steps run: the cancel window shows at the top right, the case comes back.
+  bool cancelShown = false;
+  QTimer::singleShot(0, f, [&] {
+    QMdiSubWindow* c = f->findMdiChild("CancelWClass");
+    cancelShown = c && c->geometry() == QRect(f->mdi()->viewport()->width() - 75, 0, 75, 75) &&
+                  qobject_cast<QLabel*>(c->widget())->text() == "PRESS ESCAPE TO CANCEL";
+    QTest::keyClick(f, Qt::Key_Escape);
+  });
+  ASSERT_TRUE(f->command(405));
+  QApplication::processEvents();
+  EXPECT_TRUE(cancelShown);
+  EXPECT_EQ(f->findMdiChild("CancelWClass"), nullptr);
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
+  EXPECT_EQ(patientData(f), dataBefore);
+  EXPECT_TRUE(f->action(301)->isEnabled());
+
+  // Closing the minimal window restores the case too.
+  ASSERT_TRUE(f->command(404));
+  f->findMdiChild("PmmWClass")->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild("DiffWClass")->geometry().top(), 0);
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
+
+  // Without the differential window: the message, and no minimal window.
+  f->findMdiChild("DiffWClass")->close();
+  QApplication::processEvents();
+  SeenMessage seen;
+  seen = commandMessage(f, 404, QMessageBox::Ok);
+  EXPECT_EQ(seen.text, "Please bring up the Differential Window before selecting this function.");
+  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
+  s.caseRecord.modified = false;
 }
 
 }  // namespace
