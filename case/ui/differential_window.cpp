@@ -105,8 +105,8 @@ DifferentialWindow::DifferentialWindow(MainFrame& frame) : frame_(frame), s_(fra
     v->setModel(models_[i]);
     v->setItemDelegate(new DifferentialRowDelegate(s_, v));
     connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, i] { selectionChanged(i); });
+    // Only the double click: "activated" comes with it too, and would open a second profile.
     connect(v, &QListView::doubleClicked, this, [this, i](const QModelIndex& ix) { rowActivated(i, ix); });
-    connect(v, &QListView::activated, this, [this, i](const QModelIndex& ix) { rowActivated(i, ix); });
     lists_[i] = v;
   }
   auto* caption = new QLabel("Intermediate Decisions", this);

@@ -121,6 +121,7 @@ TEST_F(DiseaseCommands, DoubleClicksInTheDifferentialAndTheExplainWindow) {
   QListView* list = diff->list(0);
   const QModelIndex first = list->model()->index(0, 0);
   const QPoint at = list->visualRect(first).center();
+  const auto before = frame->mdi()->subWindowList().count();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   const std::int16_t clicked = selectedFrame(s());
   ASSERT_GT(clicked, 0);
@@ -128,6 +129,8 @@ TEST_F(DiseaseCommands, DoubleClicksInTheDifferentialAndTheExplainWindow) {
   auto* w = qobject_cast<BrowseWindow*>(frame->mdi()->activeSubWindow()->widget());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->frameCodeIndex(), clicked);
+  // One double click, one profile.
+  EXPECT_EQ(frame->mdi()->subWindowList().count(), before + 1);
   frame->mdi()->activeSubWindow()->close();
 
   // The explain window of chest pain: a row naming a frame opens its profile, another does not.
@@ -142,19 +145,34 @@ TEST_F(DiseaseCommands, DoubleClicksInTheDifferentialAndTheExplainWindow) {
   }
   ASSERT_GE(frameRow, 0);
   ASSERT_GE(otherRow, 0);
-  const int before = static_cast<int>(frame->mdi()->subWindowList().size());
+  const auto withExplain = frame->mdi()->subWindowList().count();
   emit rows->itemDoubleClicked(rows->item(otherRow));
-  EXPECT_EQ(static_cast<int>(frame->mdi()->subWindowList().size()), before);
+  EXPECT_EQ(frame->mdi()->subWindowList().count(), withExplain);
   rows->scrollToItem(rows->item(frameRow));
   const QPoint onFrame = rows->visualItemRect(rows->item(frameRow)).center();
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, onFrame);
   QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, onFrame);
   w = qobject_cast<BrowseWindow*>(frame->mdi()->activeSubWindow()->widget());
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(frame->mdi()->subWindowList().count(), withExplain + 1);
   const QByteArray key = rows->item(frameRow)->data(Qt::UserRole).toByteArray();
   EXPECT_EQ(w->frameCodeIndex(),
             static_cast<std::int16_t>(s().kb.frameCodeIndex(
                 s().kb.findFrame(reinterpret_cast<const std::uint8_t*>(key.constData())))));
+}
+
+TEST_F(DiseaseCommands, AltHeldShowsTheIcd9CodesInstead) {
+  QListView* list = diff->list(0);
+  const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  ModalScript script;
+  script.click("ICD9", 2);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+  EXPECT_TRUE(script.waitFinished());
+  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+  // Alt let go: the profile again (and no Alt left behind for the tests after this one).
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_NE(frame->findMdiChild("BrowseWClass"), nullptr);
 }
 
 TEST_F(DiseaseCommands, SelectHypothesisCollectsItsDataAndRemembersIt) {
