@@ -83,6 +83,8 @@ struct StartCaseView {
 struct ResultsLine {
   std::string text;
   bool positive = false;  // drawn in the font of positive answers
+  // The line's three columns: the answer, the finding's phrase and the score (empty: none).
+  std::string answer, phrase, score;
 };
 struct ResultsView {
   std::vector<ResultsLine> lines;

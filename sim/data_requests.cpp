@@ -189,13 +189,18 @@ struct Batch {
   int bestCategory = -1;
 };
 
-std::string resultLine(SimContext& s, const ResultEntry& r, bool showScores) {
+ResultsLine resultLine(SimContext& s, const ResultEntry& r, bool showScores) {
   const FindingEntry& e = r.entry;
-  std::string text(e.valueText, strnlen(e.valueText, FindingEntry::kValueTextBytes));
-  text.resize(std::max<std::size_t>(text.size(), 8), ' ');
-  text += "  " + findingName(s, e.codeIndex);
-  if (showScores) text += "  " + scoreText(s, e.codeIndex, e.scoreValue);
-  return text;
+  ResultsLine line;
+  line.answer.assign(e.valueText, strnlen(e.valueText, FindingEntry::kValueTextBytes));
+  line.phrase = findingName(s, e.codeIndex);
+  if (showScores) line.score = scoreText(s, e.codeIndex, e.scoreValue);
+  line.text = line.answer;
+  line.text.resize(std::max<std::size_t>(line.text.size(), 8), ' ');
+  line.text += "  " + line.phrase;
+  if (showScores) line.text += "  " + line.score;
+  line.positive = positiveAnswer(s, e);
+  return line;
 }
 
 void queueAndPropagate(SimContext& s, const std::vector<ResultEntry>& entries) {
@@ -539,16 +544,18 @@ BatchReport handleDataRequests(SimContext& s, const std::vector<std::int16_t>& r
   refreshDifferential(s);
 
   const bool showScores = sim.scoringActive && !sim.testCase;
+  bool suggested = false;  // "Zorad Suggests" hides itself once pressed
   for (;;) {
     ResultsView view;
-    for (const ResultEntry& r : b.entries) view.lines.push_back({resultLine(s, r, showScores), positiveAnswer(s, r.entry)});
-    view.suggestShown = showScores && scoring;
-    view.explainShown = view.suggestShown && b.bestCategory != 100 && b.refs.overall > 0;
+    for (const ResultEntry& r : b.entries) view.lines.push_back(resultLine(s, r, showScores));
+    view.suggestShown = showScores && scoring && !suggested;
+    view.explainShown = showScores && scoring && b.bestCategory != 100 && b.refs.overall > 0;
     report.lines.clear();
     for (const ResultsLine& l : view.lines) report.lines.push_back(l.text);
     report.explainable = view.explainShown;
     const ResultsAction action = s.ui.runResultsDialog(view);
     if (action == ResultsAction::suggest && view.suggestShown) {
+      suggested = true;
       suggestFindings(s, b);
       refreshDifferential(s);
     } else if (action == ResultsAction::explain && view.explainShown) {

@@ -403,8 +403,9 @@ int chooseSimulationMethod(SimContext& s) {
       return c < 0 ? 0 : findDiseasesForComplaint(s, c);
     }
     case 105: {
+      // The dialog opens again with the keywords as the lexicon left them.
+      std::string text;
       for (;;) {
-        std::string text;
         if (!s.ui.runKeywordSearchDialog("Enter keyword(s) for search:", text)) return 0;
         KeywordSearchResult found;
         if (searchKeywords(s, text, KeywordFilter::caseFindings, found) != kSearchFound) {

@@ -31,6 +31,13 @@ struct SampleSimulation : SampleSession {
     s.random.reseed(seed);
     return startSimulation(s, generationmode::chosen, disease) == 1;
   }
+  // The findings of the disease's frame, in slot order.
+  std::vector<std::int16_t> items() const {
+    std::vector<std::int16_t> out;
+    const std::int32_t first = s.kb.frameFirstSlot(disease);
+    for (int i = 0; i < s.kb.frameItemCount(disease); ++i) out.push_back(s.kb.itemCodeIndex(first + i));
+    return out;
+  }
 };
 
 TEST(SimulationFlow, AWholeCaseFromTheStartDialogToTheCongratulations) {
@@ -87,6 +94,46 @@ TEST(SimulationFlow, ClosingTheStartDialogCancelsTheCase) {
   sim.ui.startCaseContinue = false;
   EXPECT_FALSE(sim.start("congestive heart failure", 2));
   EXPECT_TRUE(sim.s.simulation.introCancelled);
+}
+
+TEST(SimulationFlow, ZoradSuggestsHidesItselfOncePressedAndTheLinesKeepTheirColumns) {
+  SampleSimulation sim;
+  ASSERT_TRUE(sim.loaded);
+  ASSERT_TRUE(sim.start("acute myocardial infarction", 4));
+  Session& s = sim.s;
+  const std::vector<std::int16_t> asked = sim.items();
+  for (std::size_t i = 2; i < asked.size() && !s.simulation.scoringActive; ++i) requestData(s, -1, {asked[i]});
+  ASSERT_TRUE(s.simulation.scoringActive);
+  ASSERT_EQ(addHypothesis(s, frameCode(s, sim.disease)), 1);
+  sim.ui.resultsViews.clear();
+  sim.ui.resultsActions = {ResultsAction::suggest, ResultsAction::suggest, ResultsAction::proceed};
+  requestData(s, 0, {asked[2]});
+  // The second press finds the button gone: the dialog closes on it as on Continue.
+  ASSERT_EQ(sim.ui.resultsViews.size(), 2u);
+  EXPECT_TRUE(sim.ui.resultsViews[0].suggestShown);
+  EXPECT_FALSE(sim.ui.resultsViews[1].suggestShown);
+  for (const ResultsView& v : sim.ui.resultsViews)
+    for (const ResultsLine& l : v.lines) {
+      EXPECT_EQ(l.text.rfind(l.answer, 0), 0u) << l.text;
+      EXPECT_NE(l.text.find(l.phrase), std::string::npos) << l.text;
+      EXPECT_FALSE(l.score.empty()) << l.text;
+      EXPECT_EQ(l.text.substr(l.text.size() - l.score.size()), l.score);
+    }
+}
+
+TEST(SimulationFlow, TheKeywordSearchOpensAgainWithTheWordTheLexiconPicked) {
+  SampleSession c;
+  ASSERT_TRUE(c.loaded);
+  c.ui.methodChoice = {105, false};
+  c.ui.keywordSearches = {"chst pain"};
+  c.ui.lexiconPick = 0;
+  EXPECT_EQ(chooseSimulationMethod(c.s), 0);  // cancelled the second time
+  ASSERT_EQ(c.ui.keywordSearchTexts.size(), 2u);
+  EXPECT_EQ(c.ui.keywordSearchTexts[0], "");
+  ASSERT_EQ(c.ui.lexiconRequests.size(), 1u);
+  EXPECT_NE(c.ui.keywordSearchTexts[1], "chst pain");
+  EXPECT_NE(c.ui.keywordSearchTexts[1].find(c.ui.lexiconRequests[0].words[0]), std::string::npos)
+      << c.ui.keywordSearchTexts[1];
 }
 
 struct ListCase : SampleSession {
@@ -265,9 +312,7 @@ TEST(ScoreReport, ListsPreHypothesisRequestsThenNumberedScoredOnesAndTheCumulati
   ASSERT_TRUE(sim.loaded);
   ASSERT_TRUE(sim.start("congestive heart failure", 7));
   Session& s = sim.s;
-  std::vector<std::int16_t> items;
-  const std::int32_t first = s.kb.frameFirstSlot(sim.disease);
-  for (int i = 0; i < s.kb.frameItemCount(sim.disease); ++i) items.push_back(s.kb.itemCodeIndex(first + i));
+  const std::vector<std::int16_t> items = sim.items();
   int asked = 0;
   while (!s.simulation.scoringActive && asked < static_cast<int>(items.size())) requestData(s, -1, {items[static_cast<std::size_t>(asked++)]});
   ASSERT_TRUE(s.simulation.scoringActive);

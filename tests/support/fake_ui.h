@@ -94,6 +94,7 @@ public:
     return pick;
   }
   bool runKeywordSearchDialog(std::string_view, std::string& text) override {
+    keywordSearchTexts.push_back(text);
     if (keywordSearches.empty()) return false;
     text = keywordSearches.front();
     keywordSearches.pop_front();
@@ -149,6 +150,7 @@ public:
   std::vector<SelectOneRequest> selectOneRequests;
   std::deque<int> selectOnePicks;
   std::deque<std::string> keywordSearches;
+  std::vector<std::string> keywordSearchTexts;  // the text each keyword search opened with
   std::vector<StartCaseView> startCaseViews;
   bool startCaseContinue = true;
   std::vector<ResultsView> resultsViews;
