@@ -118,7 +118,7 @@ bool readSimulationStream(CaseContext& s, const std::filesystem::path& path, Sim
   return true;
 }
 
-std::vector<SimRecord> hiddenPatientRecords(CaseContext& s) {
+std::vector<SimRecord> hiddenPatientRecords(CaseContext& s, const HiddenValues& values) {
   const KnowledgeBase& kb = s.kb;
   std::vector<SimRecord> records;
   SlotPairRecord pair;
@@ -130,7 +130,11 @@ std::vector<SimRecord> hiddenPatientRecords(CaseContext& s) {
     FindingSlot slot;
     slot.code = *kb.getCode(c);
     slot.hiddenState = state;
-    slot.value = state == status::hiddenValue ? kb.codeValue(c) : 0.0f;
+    if (state == status::hiddenValue) {
+      slot.value = kb.codeValue(c);
+      for (const auto& [code, value] : values)
+        if (code == c) slot.value = value;
+    }
     if (!half) {
       pair = SlotPairRecord{};
       pair.a = slot;
@@ -155,7 +159,7 @@ std::vector<SimRecord> trailerRecords(CaseContext& s, const SimulationTrailer& t
   records.push_back(summary.encode(block));
   records.push_back(encodeTotalsRecord(s.caseRecord.testCharge, block));
   if (trailer.diseases.size() > 1) records.push_back(DiseasesRecord{trailer.diseases}.encode());
-  const std::vector<SimRecord> hidden = hiddenPatientRecords(s);
+  const std::vector<SimRecord> hidden = hiddenPatientRecords(s, trailer.hiddenValues);
   records.insert(records.end(), hidden.begin(), hidden.end());
   return records;
 }

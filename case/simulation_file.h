@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case/simulation_records.h"
@@ -55,8 +56,10 @@ struct SimulationStream {
 bool readSimulationStream(CaseContext& s, const std::filesystem::path& path, SimulationStream& out);
 
 // The hidden patient: every code in state 11, 12, 13 or 14, two per type-10 record in code
-// order, the value only for 14; an odd count leaves slot B of the last record empty.
-std::vector<SimRecord> hiddenPatientRecords(CaseContext& s);
+// order, the value only for 14; an odd count leaves slot B of the last record empty. The
+// numbers of state 14 are the simulation's own (not in the tables): code index and value.
+using HiddenValues = std::vector<std::pair<std::int16_t, float>>;
+std::vector<SimRecord> hiddenPatientRecords(CaseContext& s, const HiddenValues& values = {});
 
 // What a saved simulation's trailer carries besides the score block and the test charge.
 struct SimulationTrailer {
@@ -64,6 +67,7 @@ struct SimulationTrailer {
   FrameKey simulatedDisease{};  // one disease: its key; several: 0 and their count
   std::vector<DiseasesRecord::Disease> diseases;  // several diseases: written as record 12
   float hypothesisScore = 0;
+  HiddenValues hiddenValues;  // the numbers of the hidden numeric answers
 };
 
 // Records 9, 14, 12 (only for more than one disease) and the hidden patient.

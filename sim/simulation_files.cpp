@@ -207,6 +207,7 @@ bool saveSimulation(SimContext& s, const std::filesystem::path& path) {
   t.simulatedDisease = sim.simulatedDisease;
   for (const SimulatedDisease& d : sim.diseases) t.diseases.push_back({d.key, d.passed});
   t.hypothesisScore = sim.hypothesisScore;
+  for (const SimulatedValue& v : sim.simulatedValues) t.hiddenValues.push_back({v.codeIndex, v.value});
   sim.savedSinceLastBatch = true;
   return writeSimulationFile(s, path, t);
 }

@@ -80,6 +80,16 @@ TEST(SimulationFiles, AReopenedSimulationGoesOnWithTheSameScores) {
   EXPECT_EQ(b.s.caseRecord.sex, a.s.caseRecord.sex);
   EXPECT_EQ(b.s.caseRecord.age, a.s.caseRecord.age);
   EXPECT_FLOAT_EQ(b.s.kb.closenessToTrue(a.disease), a.s.kb.closenessToTrue(a.disease));
+  // The hidden numbers not yet asked for come back with the hidden patient.
+  int numbers = 0;
+  for (const SimulatedValue& v : x.simulatedValues) {
+    if (a.s.kb.codeStatus(v.codeIndex) != status::hiddenValue) continue;
+    ++numbers;
+    const SimulatedValue* w = y.valueOf(v.codeIndex);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->value, v.value);
+  }
+  EXPECT_GT(numbers, 0);
 
   // The same next batch scores the same in both.
   a.s.random.reseed(5);
