@@ -16,7 +16,10 @@
 #include "case/ui/patient_windows.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
+#include "case/finding_phrasing.h"
+#include "sim/case_generation.h"
 #include "sim/simulation_files.h"
+#include "sim/ui/simulation_commands.h"
 #include "sim/ui/simulation_from_consultation.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +173,10 @@ SaveDialogs saveDialogsFor(MainFrame& frame) {
   SaveDialogs dialogs;
   dialogs.restoreMinimalDifferential = [&frame] { restoreMinimalWindows(frame); };
   dialogs.fileExists = [&frame](const std::string& name) { return runFileExistsDialog(frame, name); };
+  dialogs.displayedChiefComplaint = [&frame] {
+    Session& s = frame.session();
+    return findingName(s, displayedChiefComplaint(s.simulation.chiefComplaintCode));
+  };
   dialogs.saveAs = [&frame](const std::string& proposed, const std::string& extension) {
     const bool consultationSide = !frame.session().caseRecord.simulation && extension != ".TXT";
     return runSaveAsDialog(frame, proposed, extension, consultationSide);
@@ -179,16 +186,13 @@ SaveDialogs saveDialogsFor(MainFrame& frame) {
   return dialogs;
 }
 
-bool openCaseCommand(MainFrame& frame) {
+bool openCaseCommand(MainFrame& frame, bool fromStartup) {
   Session& s = frame.session();
   const std::optional<fs::path> chosen = runOpenDialog(frame);
   if (!chosen) return false;
   std::string ext = chosen->extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (ext != ".CON") {
-    s.messenger.showInfo("This version of Zorad cannot open a simulation case yet.");
-    return false;
-  }
+  if (ext != ".CON") return openSimulationCase(frame, *chosen, fromStartup);
   const int r = readConsultationFile(s, *chosen);
   if (r != 1) {
     if (r < 0) frame.changeMenuState(1);

@@ -23,7 +23,8 @@ ExistingFile runFileExistsDialog(MainFrame& frame, const std::string& name);
 // The dialogs the saving operations ask through.
 SaveDialogs saveDialogsFor(MainFrame& frame);
 
-// Command 103: the open dialog, then the case read and its windows shown. True when a case is open.
-bool openCaseCommand(MainFrame& frame);
+// Command 103: the open dialog, then the case read and its windows shown. True when a case is
+// open. From the start-up dialog a simulation's question is worded for it.
+bool openCaseCommand(MainFrame& frame, bool fromStartup = false);
 
 }  // namespace zorad

@@ -5,6 +5,7 @@
 
 #include "case/menus.h"
 #include "case/ui/icd9_dialog.h"
+#include "case/ui/case_file_dialogs.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
 #include "case/ui/startup_dialogs.h"
@@ -16,6 +17,7 @@
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/ui/score_and_cheat_commands.h"
+#include "sim/ui/simulation_commands.h"
 
 static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(zorad); }
 
@@ -54,6 +56,7 @@ void ZoradProgram::installWindowCommands(MainFrame& frame) {
   installBrowseCommands(frame);
   installScoreAndCheatCommands(frame);
   installMinimalCommands(frame);
+  installSimulationCommands(frame);
 }
 
 bool ZoradProgram::start() {
@@ -69,6 +72,7 @@ bool ZoradProgram::start() {
     return runBestInfoDialog(*f, offer, answers);
   };
   port_->cancelWindow = [f = frame_.get()](bool shown) { showCancelWindow(*f, shown); };
+  installSimulationDialogs(*port_, *frame_);
   frame_->showMaximized();
   StartUpOptions options;
   options.skipMainWindow = false;
@@ -113,9 +117,10 @@ int ZoradProgram::startupChoice(int button) {
       s_->caseRecord.simulation = true;
       updateSideItem(*s_);
       frame_->updateCommands();
-      return s_->mode.menuState == 3 ? 1 : -1;
+      frame_->command(102);
+      return s_->mode.menuState != 1 ? 1 : -1;
     case 104:
-      frame_->command(103);
+      openCaseCommand(*frame_, true);
       return s_->mode.menuState != 1 ? 1 : -1;
     case 105:
       s_->caseRecord.modified = false;

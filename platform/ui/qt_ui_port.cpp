@@ -204,4 +204,40 @@ void QtUiPort::runFinalDiagnosisDialog(std::string_view heading, const std::vect
   finalDiagnosisDialog(heading, lines);
 }
 
+// The simulation's dialogs run with the arrow, through the program's hooks.
+SimulationMethodChoice QtUiPort::runSimulationMethodDialog(int lastChoice) {
+  ArrowWhileOpen arrow;
+  return simulationMethodDialog ? simulationMethodDialog(lastChoice) : UiPort::runSimulationMethodDialog(lastChoice);
+}
+
+int QtUiPort::runSelectOneDialog(const SelectOneRequest& request) {
+  ArrowWhileOpen arrow;
+  return selectOneDialog ? selectOneDialog(request) : UiPort::runSelectOneDialog(request);
+}
+
+bool QtUiPort::runKeywordSearchDialog(std::string_view prompt, std::string& text) {
+  ArrowWhileOpen arrow;
+  return keywordSearchDialog ? keywordSearchDialog(prompt, text) : UiPort::runKeywordSearchDialog(prompt, text);
+}
+
+bool QtUiPort::runStartCaseDialog(const StartCaseView& view) {
+  ArrowWhileOpen arrow;
+  return startCaseDialog ? startCaseDialog(view) : UiPort::runStartCaseDialog(view);
+}
+
+ResultsAction QtUiPort::runResultsDialog(const ResultsView& view) {
+  ArrowWhileOpen arrow;
+  return resultsDialog ? resultsDialog(view) : UiPort::runResultsDialog(view);
+}
+
+void QtUiPort::runExplainScoreDialog(const ExplainScoreView& view) {
+  ArrowWhileOpen arrow;
+  if (explainScoreDialog) explainScoreDialog(view);
+}
+
+void QtUiPort::runCongratulationsDialog(std::string_view text) {
+  ArrowWhileOpen arrow;
+  if (congratulationsDialog) congratulationsDialog(text);
+}
+
 }  // namespace zorad

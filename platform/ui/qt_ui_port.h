@@ -51,6 +51,22 @@ public:
   void runFinalDiagnosisDialog(std::string_view heading, const std::vector<std::string>& lines) override;
   std::function<void(std::string_view heading, const std::vector<std::string>& lines)> finalDiagnosisDialog;
 
+  // The simulation's dialogs; the program supplies them (unset: the headless answers).
+  SimulationMethodChoice runSimulationMethodDialog(int lastChoice) override;
+  int runSelectOneDialog(const SelectOneRequest& request) override;
+  bool runKeywordSearchDialog(std::string_view prompt, std::string& text) override;
+  bool runStartCaseDialog(const StartCaseView& view) override;
+  ResultsAction runResultsDialog(const ResultsView& view) override;
+  void runExplainScoreDialog(const ExplainScoreView& view) override;
+  void runCongratulationsDialog(std::string_view text) override;
+  std::function<SimulationMethodChoice(int lastChoice)> simulationMethodDialog;
+  std::function<int(const SelectOneRequest&)> selectOneDialog;
+  std::function<bool(std::string_view prompt, std::string& text)> keywordSearchDialog;
+  std::function<bool(const StartCaseView&)> startCaseDialog;
+  std::function<ResultsAction(const ResultsView&)> resultsDialog;
+  std::function<void(const ExplainScoreView&)> explainScoreDialog;
+  std::function<void(std::string_view text)> congratulationsDialog;
+
   std::unique_ptr<PrintDevice> openPrintDevice(std::string_view documentName) override;
 
   // Where print jobs go instead of the default printer: a PDF file (empty: the printer). It

@@ -1,0 +1,146 @@
+#include "sim/ui/results_dialogs.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include "app/session.h"
+#include "inference/ui/font_mapping.h"
+#include "platform/ui/dialog_units.h"
+#include "platform/ui/qt_text.h"
+
+namespace zorad {
+
+namespace {
+
+constexpr int kAnswerRole = Qt::UserRole + 1;
+constexpr int kPhraseRole = Qt::UserRole + 2;
+constexpr int kScoreRole = Qt::UserRole + 3;
+constexpr int kPositiveRole = Qt::UserRole + 4;
+
+// A line in three columns: the answer, the phrase indented after it, the score at the right;
+// positive answers in the emphasised list font.
+class ResultLineDelegate : public QStyledItemDelegate {
+public:
+  ResultLineDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
+
+  QFont fontOf(const QModelIndex& index) const {
+    return toQFont(fontFor(s_.fonts, index.data(kPositiveRole).toBool() ? FontRole::patientRecordBold
+                                                                         : FontRole::patientRecord));
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    p->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    p->fillRect(option.rect, selected ? Qt::black : Qt::white);
+    p->setPen(selected ? Qt::white : Qt::black);
+    const QFont font = fontOf(index);
+    p->setFont(font);
+    const QFontMetrics fm(font);
+    const QRect r = option.rect.adjusted(4, 0, -4, 0);
+    const int answerWidth = fm.horizontalAdvance("OVRFLW") + fm.averageCharWidth() * 3;
+    const QString score = index.data(kScoreRole).toString();
+    const int scoreWidth = score.isEmpty() ? 0 : fm.horizontalAdvance("(100%)") + fm.averageCharWidth() * 2;
+    p->drawText(QRect(r.left(), r.top(), answerWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                index.data(kAnswerRole).toString());
+    const QRect phrase(r.left() + answerWidth, r.top(), r.width() - answerWidth - scoreWidth, r.height());
+    p->drawText(phrase, Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(index.data(kPhraseRole).toString(), Qt::ElideRight, phrase.width()));
+    if (!score.isEmpty())
+      p->drawText(QRect(r.right() - scoreWidth, r.top(), scoreWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                  score);
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return QSize(200, fontRowHeight(fontOf(index)));
+  }
+
+private:
+  Session& s_;
+};
+
+QLabel* text(QDialog* d, const DialogUnits& du, int id, const QString& t, int x, int y, int w, int h = 10) {
+  auto* l = du.place(new QLabel(t, d), x, y, w, h);
+  l->setObjectName(QString("ctl%1").arg(id));
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
+}  // namespace
+
+ResultsDialog::ResultsDialog(QWidget* owner, Session& s, const ResultsView& view)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
+  setObjectName("SHOWRESULTS");
+  const DialogUnits du(this);
+  text(this, du, -1, "Patient findings are as follows:", 8, 6, 200);
+  list_ = du.place(new QListWidget(this), 8, 18, 300, 150);
+  list_->setObjectName("ctl101");
+  list_->setItemDelegate(new ResultLineDelegate(s, list_));
+  for (const ResultsLine& l : view.lines) {
+    auto* item = new QListWidgetItem(toQt(l.text), list_);
+    item->setData(kAnswerRole, toQt(l.answer));
+    item->setData(kPhraseRole, toQt(l.phrase));
+    item->setData(kScoreRole, toQt(l.score));
+    item->setData(kPositiveRole, l.positive);
+  }
+  text(this, du, 105, "(Scores for findings are in parentheses)", 8, 172, 200)->setVisible(view.suggestShown ||
+                                                                                             view.explainShown);
+  QPushButton* go = endingButton(this, du, 1, "&Continue", 30, 186, 70);
+  go->setDefault(true);
+  endingButton(this, du, 2, "Zorad &Suggests", 122, 186, 70)->setVisible(view.suggestShown);
+  endingButton(this, du, 104, "&Explain Scoring", 214, 186, 70)->setVisible(view.explainShown);
+  setFixedSize(du.x(316), du.y(206));
+  go->setFocus();
+}
+
+ExplainScoreDialog::ExplainScoreDialog(QWidget* owner, const ExplainScoreView& v) : QDialog(owner) {
+  setObjectName("S_EXPLAINSCORE");
+  setWindowTitle("Explanation of Scoring");
+  const DialogUnits du(this);
+  QFont bold = font();
+  bold.setBold(true);
+  text(this, du, 1001, "Hypothesis being pursued:", 8, 6, 100);
+  text(this, du, 3, toQt(v.hypothesis), 110, 6, 170)->setFont(bold);
+  text(this, du, 1002, "Evidence for the hyp. before your request:", 8, 20, 160);
+  text(this, du, 7, toQt(v.evidenceBefore), 170, 20, 110);
+  text(this, du, 1003, "Your best request:", 8, 38, 100);
+  text(this, du, 5, toQt(v.studentRequest), 110, 38, 170, 18)->setFont(bold);
+  text(this, du, 6, toQt(v.studentLabel), 20, 58, 200);
+  text(this, du, 8, toQt(v.studentValue), 224, 58, 56);
+  text(this, du, 1004, "at a cost of:", 20, 70, 100);
+  text(this, du, 10, toQt(v.studentCost), 224, 70, 56);
+  text(this, du, 1005, "Zorad's most useful item:", 8, 88, 160);
+  text(this, du, 11, toQt(v.programLabel), 20, 100, 200);
+  text(this, du, 12, toQt(v.programValue), 224, 100, 56);
+  text(this, du, 1006, "at a cost of:", 20, 112, 100);
+  text(this, du, 14, toQt(v.programCost), 224, 112, 56);
+  text(this, du, 1007,
+       "'CNFRM' (\"confirmatory\") items are appropriate to the hyp. but cannot supply additional evidence since "
+       "alternative item(s) already satisfy the frame logic.  'REDNT' (\"redundant\") has a similiar meaning but these "
+       "items are of higher cost (>$2) and would be even less useful to request.",
+       8, 130, 272, 40);
+  QPushButton* ok = endingButton(this, du, 1, "OK", 124, 176, 40);
+  ok->setDefault(true);
+  setFixedSize(du.x(288), du.y(196));
+  ok->setFocus();
+}
+
+ResultsAction runResults(QWidget* owner, Session& s, const ResultsView& view) {
+  ResultsDialog d(owner, s, view);
+  switch (d.exec()) {
+    case 2: return ResultsAction::suggest;
+    case 104: return ResultsAction::explain;
+    default: return ResultsAction::proceed;
+  }
+}
+
+void runExplainScore(QWidget* owner, const ExplainScoreView& view) {
+  ExplainScoreDialog d(owner, view);
+  d.exec();
+}
+
+}  // namespace zorad

@@ -1,0 +1,142 @@
+#include "sim/ui/simulation_commands.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/session.h"
+#include "case/case_record.h"
+#include "case/differential.h"
+#include "case/menus.h"
+#include "case/ui/differential_window.h"
+#include "case/ui/explain_windows.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/patient_windows.h"
+#include "lexicon/ui/browse_commands.h"
+#include "platform/ui/dialog_units.h"
+#include "platform/ui/qt_ui_port.h"
+#include "sim/simulation_files.h"
+#include "sim/simulation_flow.h"
+#include "sim/ui/hypotheses_window.h"
+#include "sim/ui/method_dialogs.h"
+#include "sim/ui/results_dialogs.h"
+#include "sim/ui/start_dialogs.h"
+#include "sim/working_hypotheses.h"
+
+namespace zorad {
+
+namespace {
+
+// The windows of a case that is open afterwards: a simulation's menu and its windows, or the
+// consultation the generated case became.
+bool showOpenedCase(MainFrame& frame) {
+  Session& s = frame.session();
+  if (!s.caseRecord.simulation) {
+    frame.changeMenuState(2);
+    DifferentialWindow::showFor(frame);
+    refreshPatientWindows(frame);
+    return true;
+  }
+  frame.changeMenuState(s.simulation.testCase ? 4 : 3);
+  refreshPatientWindows(frame);
+  frame.arrangePatientWindows();
+  frame.refreshCase();
+  if (HypothesesWindow::find(frame)) HypothesesWindow::showFor(frame);
+  return true;
+}
+
+void showDifferentialCommand(MainFrame& frame) {
+  Session& s = frame.session();
+  DifferentialWindow::showFor(frame);
+  if (!s.caseRecord.simulation || !s.simulation.scoringActive) return;
+  autoAddTopDisease(s);
+  if (HypothesesWindow* w = HypothesesWindow::find(frame)) w->refreshList();
+}
+
+void explainDiseaseCommand(MainFrame& frame) {
+  if (const std::int16_t f = selectedDiseaseFrame(frame); f > 0) WhyWindow::showFor(frame, f);
+}
+
+}  // namespace
+
+bool newSimulation(MainFrame& frame) {
+  Session& s = frame.session();
+  if (chooseSimulationMethod(s) != 1) {
+    frame.changeMenuState(1);
+    return false;
+  }
+  return showOpenedCase(frame);
+}
+
+int runOpenOptionsDialog(MainFrame& frame, bool fromStartup) {
+  QDialog d(&frame);
+  d.setObjectName("S_OPENOPTS");
+  d.setWindowTitle(" ");
+  const DialogUnits du(&d);
+  auto* text = du.place(new QLabel(fromStartup ? "This case is a simulation.  There are two options for opening it:"
+                                               : "You are attempting to open a simulation in consultation mode.",
+                                   &d),
+                        8, 6, 180, 20);
+  text->setObjectName("ctl101");
+  text->setWordWrap(true);
+  QPushButton* sim = endingButton(&d, du, 1, fromStartup ? "Open to Simulation Mode" : "Change Mode && Open as Simulation",
+                                  24, 30, 140);
+  sim->setDefault(true);
+  endingButton(&d, du, 102, fromStartup ? "Open to Consultation Mode" : "Open Simulation to Consultation Mode", 24, 48,
+               140);
+  endingButton(&d, du, 2, "Cancel", 64, 66, 60);
+  d.setFixedSize(du.x(196), du.y(86));
+  const int r = d.exec();
+  return r == 1 || r == 102 ? r : 2;
+}
+
+bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, bool fromStartup) {
+  Session& s = frame.session();
+  CaseRecord& r = s.caseRecord;
+  if (!r.simulation) {
+    switch (runOpenOptionsDialog(frame, fromStartup)) {
+      case 102:
+        if (replaySimulationAsConsultation(s, path) != 1) {
+          resetCase(s, true);
+          frame.changeMenuState(1);
+          return false;
+        }
+        return showOpenedCase(frame);
+      case 1: break;
+      default: return false;
+    }
+    r.simulation = true;
+    updateSideItem(s);
+  }
+  if (openSimulationFile(s, path) != 1) {
+    frame.changeMenuState(1);
+    return false;
+  }
+  r.fileName = path.string();
+  return showOpenedCase(frame);
+}
+
+void installSimulationCommands(MainFrame& frame) {
+  frame.setCommandHandler(102, [&frame] {
+    if (frame.session().caseRecord.simulation) newSimulation(frame);
+    else frame.beginNewCase();
+  });
+  frame.setCommandHandler(302, [&frame] { showDifferentialCommand(frame); });
+  frame.setCommandHandler(403, [&frame] { explainDiseaseCommand(frame); });
+  QObject::connect(&frame, &MainFrame::caseRefreshed, &frame, [&frame] { syncSimulationWindows(frame); });
+}
+
+void installSimulationDialogs(QtUiPort& port, MainFrame& frame) {
+  Session& s = frame.session();
+  port.simulationMethodDialog = [&frame](int last) { return runSimulationMethodDialog(&frame, last); };
+  port.selectOneDialog = [&frame](const SelectOneRequest& r) { return runSelectOneDialog(&frame, r); };
+  port.keywordSearchDialog = [&frame](std::string_view prompt, std::string& text) {
+    return runSimpleSearchDialog(&frame, prompt, text);
+  };
+  port.startCaseDialog = [&frame](const StartCaseView& v) { return runStartCaseDialogs(&frame, v); };
+  port.resultsDialog = [&frame, &s](const ResultsView& v) { return runResults(&frame, s, v); };
+  port.explainScoreDialog = [&frame](const ExplainScoreView& v) { runExplainScore(&frame, v); };
+  port.congratulationsDialog = [&frame](std::string_view text) { runCongratulations(&frame, text); };
+}
+
+}  // namespace zorad

@@ -1,0 +1,295 @@
+// A simulation through the real windows, on the sample knowledge base with a fixed seed: New on
+// the simulation side (the method dialog, a category and a disease, the start dialogs), a request
+// in pre-hypothesis mode, the switch to the scoring layout, a hypothesis from the picker, scored
+// requests with a suggestion and an explained score, a save, a reopen that goes on where it
+// stopped, and the congratulations.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/session.h"
+#include "case/ui/main_frame.h"
+#include "kb/random_source.h"
+#include "lexicon/ui/selection_list.h"
+#include "program/tests/ui_test_support.h"
+#include "sim/ui/hypotheses_window.h"
+
+namespace zorad::test {
+namespace {
+
+constexpr std::uint32_t kSeed = 4;  // a woman of 36 with shortness of breath
+
+// Chooses the row of a list widget whose text begins with the text.
+void chooseRow(QListWidget* list, const QString& text) {
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text().trimmed().startsWith(text)) {
+      list->setCurrentRow(row);
+      list->item(row)->setSelected(true);
+      return;
+    }
+  QStringList rows;
+  for (int row = 0; row < list->count(); ++row) rows << list->item(row)->text();
+  ADD_FAILURE() << "no row " << text.toStdString() << " in " << rows.join("|").toStdString();
+}
+
+QStringList rowsOf(QListWidget* list) {
+  QStringList rows;
+  for (int row = 0; list && row < list->count(); ++row) rows << list->item(row)->text();
+  return rows;
+}
+
+// Requests every line of SELECTDATA (Y) and processes.
+void requestAllLines(QWidget* d) {
+  auto* list = control<SelectionListView>(d, 101);
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Y);
+  }
+  clickLater(d, 1);
+}
+
+// The keyword entry of a data request: the words, then every line requested.
+void expectRequest(ModalScript& script, const QString& words) {
+  script
+      .expect("SEARCHFIND",
+              [words](QWidget* d) {
+                control<QLineEdit>(d, 102)->setText(words);
+                clickLater(d, 1);
+              })
+      .expect("SELECTDATA", requestAllLines);
+}
+
+struct SimulationProgram : StartedProgram {
+  Session& s() { return program->session(); }
+  MainFrame& frame() { return *program->frame(); }
+  HypothesesWindow* hypotheses() { return HypothesesWindow::find(frame()); }
+  QString caption() {
+    QMdiSubWindow* w = frame().findMdiChild("HypWClass");
+    return w ? w->windowTitle() : QString();
+  }
+};
+
+TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReopened) {
+  SimulationProgram p;
+  Session& s = p.s();
+  MainFrame& f = p.frame();
+  ASSERT_TRUE(f.command(101));  // to the simulation side
+  ASSERT_TRUE(s.caseRecord.simulation);
+  s.random.reseed(kSeed);
+
+  // New: a chosen disease from its category.
+  QString startName, startDescription, startComplaint;
+  {
+    ModalScript script;
+    script
+        .expect("SIM_METHOD",
+                [](QWidget* d) {
+                  EXPECT_TRUE(control<QRadioButton>(d, 102)->isChecked());
+                  control<QRadioButton>(d, 107)->setChecked(true);
+                  clickLater(d, 1);
+                })
+        .expect("SELECT_ONE",
+                [](QWidget* d) {
+                  EXPECT_EQ(control<QLabel>(d, 100)->text(), "Please select a disease category by double clicking:");
+                  EXPECT_FALSE(control<QPushButton>(d, 1)->isEnabled());
+                  chooseRow(control<QListWidget>(d, 101), "Cardiovascular");
+                  EXPECT_TRUE(control<QPushButton>(d, 1)->isEnabled());
+                  clickLater(d, 1);
+                })
+        .expect("SELECT_ONE",
+                [](QWidget* d) {
+                  EXPECT_EQ(control<QLabel>(d, 100)->text(), "Please select (double click) a disease:");
+                  chooseRow(control<QListWidget>(d, 101), "congestive heart failure");
+                  clickLater(d, 1);
+                })
+        .expect("STARTCASE", [&](QWidget* d) {
+          // The welcome text stands beside the start dialog.
+          auto* intro = f.findChild<QDialog*>("SIM_INTRO");
+          EXPECT_TRUE(intro && intro->isVisible());
+          if (intro) {
+            EXPECT_EQ(control<QLabel>(intro, 106)->text(), "  WELCOME TO ZORAD'S SIMULATION MODE");
+          }
+          startName = control<QLabel>(d, 103)->text();
+          startDescription = control<QLabel>(d, 104)->text();
+          startComplaint = control<QLabel>(d, 106)->text();
+          EXPECT_EQ(control<QLabel>(d, 105)->text(), "and presents with");
+          clickLater(d, 1);
+        });
+    ASSERT_TRUE(f.command(102));
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_EQ(startName.toStdString(), s.caseRecord.patientName);
+  EXPECT_EQ(startDescription, QString("is female, aged %1 years").arg(s.caseRecord.age));
+  EXPECT_FALSE(startComplaint.isEmpty());
+  EXPECT_EQ(f.findChild<QDialog*>("SIM_INTRO"), nullptr);
+  EXPECT_EQ(s.mode.menuState, 3);
+
+  // Pre-hypothesis mode: the threshold text and Request Data.
+  ASSERT_NE(p.hypotheses(), nullptr);
+  EXPECT_FALSE(p.hypotheses()->scoringLayout());
+  EXPECT_EQ(p.caption(), "Pre-Hypothesis Mode");
+  EXPECT_EQ(f.findMdiChild("HypWClass")->geometry(), QRect(1, 2, 254, 240));
+  EXPECT_TRUE(control<QLabel>(p.hypotheses(), 201)->text().endsWith("exceeds 5%."));
+  EXPECT_EQ(f.findMdiChild("DiffWClass"), nullptr);  // the program's differential stays hidden
+  {
+    SeenMessage scoring;
+    ModalScript script;
+    expectRequest(script, "orthopnea; leg edema");
+    script
+        .expect("SHOWRESULTS",
+                [](QWidget* d) {
+                  const QStringList rows = rowsOf(control<QListWidget>(d, 101));
+                  EXPECT_TRUE(rows.join("|").contains("Yes---")) << rows.join("|").toStdString();
+                  // Nothing is scored before a hypothesis.
+                  EXPECT_FALSE(control<QPushButton>(d, 2)->isVisible());
+                  EXPECT_FALSE(rows.join("|").contains("%)"));
+                  clickLater(d, 1);
+                })
+        .message(QMessageBox::Ok, &scoring);
+    clickLater(p.hypotheses(), 202);
+    ASSERT_TRUE(script.waitFinished());
+    EXPECT_EQ(scoring.text, "Zorad will now start scoring your hypothesis and data selections.");
+  }
+  QApplication::processEvents();
+  ASSERT_NE(p.hypotheses(), nullptr);
+  EXPECT_TRUE(p.hypotheses()->scoringLayout());
+  EXPECT_EQ(p.caption(), "Working Hypotheses");
+  EXPECT_EQ(f.findMdiChild("HypWClass")->geometry(), QRect(1, 2, 254, 368));
+  EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"To add hypothesis, click \"Add New Hyp\""});
+  EXPECT_FALSE(f.action(307)->isEnabled());
+
+  // A hypothesis from the picker, by keyword.
+  {
+    ModalScript script;
+    script.expect("BROWSE", [](QWidget* d) {
+      control<QLineEdit>(d, 103)->setText("heart failure");
+      QTest::keyClick(control<QLineEdit>(d, 103), Qt::Key_H);  // typing switches to keyword mode
+      control<QLineEdit>(d, 103)->setText("heart failure");
+      control<QPushButton>(d, 1)->click();
+      EXPECT_TRUE(control<QLabel>(d, 102)->text().startsWith("Found: "));
+      chooseRow(control<QListWidget>(d, 108), "congestive heart failure");
+      clickLater(d, 104);
+    });
+    clickLater(p.hypotheses(), 102);
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"congestive heart failure"});
+  EXPECT_TRUE(control<QLabel>(p.hypotheses(), 106)->text().startsWith("Score of hypothesis at top of list: "));
+
+  // A scored request for it, with the explanation of its score.
+  {
+    ModalScript script;
+    expectRequest(script, "cough");
+    script
+        .expect("SHOWRESULTS",
+                [](QWidget* d) {
+                  const QStringList rows = rowsOf(control<QListWidget>(d, 101));
+                  EXPECT_TRUE(rows.join("|").contains("%)") || rows.join("|").contains("CNFRM") ||
+                              rows.join("|").contains("REDNT"))
+                      << rows.join("|").toStdString();
+                  EXPECT_TRUE(control<QPushButton>(d, 104)->isVisible());
+                  clickLater(d, 104);
+                })
+        .expect("S_EXPLAINSCORE",
+                [](QWidget* d) {
+                  EXPECT_EQ(control<QLabel>(d, 3)->text(), "congestive heart failure");
+                  EXPECT_TRUE(control<QLabel>(d, 7)->text().endsWith(" ."));
+                  EXPECT_TRUE(control<QLabel>(d, 10)->text().startsWith("$"));
+                  clickLater(d, 1);
+                })
+        .click("SHOWRESULTS", 1);
+    p.hypotheses()->list()->setCurrentRow(0);
+    p.hypotheses()->requestData(0);
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_TRUE(f.action(307)->isEnabled());
+
+  // Another with a suggestion: the suggested findings come first, and the button goes.
+  {
+    ModalScript script;
+    expectRequest(script, "electrocardiogram");
+    script
+        .expect("SHOWRESULTS",
+                [](QWidget* d) {
+                  EXPECT_TRUE(control<QPushButton>(d, 2)->isVisible());
+                  clickLater(d, 2);
+                })
+        .expect("SHOWRESULTS", [](QWidget* d) {
+          EXPECT_FALSE(control<QPushButton>(d, 2)->isVisible());
+          EXPECT_TRUE(rowsOf(control<QListWidget>(d, 101)).front().contains("ZORAD"))
+              << rowsOf(control<QListWidget>(d, 101)).join("|").toStdString();
+          clickLater(d, 1);
+        });
+    p.hypotheses()->requestData(0);
+    ASSERT_TRUE(script.waitFinished());
+  }
+  const int findingsBefore = caseFindings(s).count;
+  const std::string nameBefore = s.caseRecord.patientName;
+  const float scoreBefore = s.simulation.hypothesisScore;
+
+  // Saved, closed without a question, and reopened where it stopped.
+  {
+    ModalScript script;
+    script.expect("SAVE_AS", [](QWidget* d) {
+      control<QLineEdit>(d, 41)->setText("student");
+      clickLater(d, 1);
+    });
+    ASSERT_TRUE(f.command(106));
+    ASSERT_TRUE(script.waitFinished());
+  }
+  const std::filesystem::path saved = f.caseDirectory() / "student.SIM";
+  ASSERT_TRUE(std::filesystem::exists(saved)) << saved;
+  EXPECT_FALSE(s.caseRecord.modified);
+  ASSERT_TRUE(f.command(104));
+  QApplication::processEvents();
+  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(p.hypotheses(), nullptr);
+  {
+    ModalScript script;
+    script
+        .expect("OPEN",
+                [](QWidget* d) {
+                  control<QLineEdit>(d, 41)->setText("student.SIM");
+                  clickLater(d, 1);
+                })
+        .click("STARTCASE", 1);
+    ASSERT_TRUE(f.command(103));
+    ASSERT_TRUE(script.waitFinished());
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(s.mode.menuState, 3);
+  EXPECT_EQ(s.caseRecord.patientName, nameBefore);
+  EXPECT_EQ(caseFindings(s).count, findingsBefore);
+  ASSERT_NE(p.hypotheses(), nullptr);
+  EXPECT_TRUE(p.hypotheses()->scoringLayout());
+  EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"congestive heart failure"});
+  EXPECT_FLOAT_EQ(s.simulation.hypothesisScore, scoreBefore);
+
+  // It goes on: the natriuretic peptide passes the treatment threshold.
+  {
+    ModalScript script;
+    expectRequest(script, "natriuretic peptide");
+    script.click("SHOWRESULTS", 1).expect("SIM_CONGRATS", [](QWidget* d) {
+      EXPECT_TRUE(control<QLabel>(d, 100)->text().contains("Congratulations!"));
+      clickLater(d, 1);
+    });
+    p.hypotheses()->requestData(0);
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_FALSE(s.simulation.caseUnsolved);
+  EXPECT_GT(caseFindings(s).count, findingsBefore);
+  // After the congratulations the program's differential is shown.
+  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  s.caseRecord.modified = false;
+}
+
+}  // namespace
+}  // namespace zorad::test
