@@ -311,7 +311,10 @@ Profile browseProfile(LexiconContext& s, std::int16_t frameCodeIndex) {
       }
     } else {
       r.letter = itemLetter(i);
-      r.frequency = formatFixed(kb.itemTPR(slot), 7);
+      // Rounded: a frequency of 0.7 reads 0.7000000, not its single-precision 0.6999999.
+      char digits[64];
+      std::snprintf(digits, sizeof digits, "%.7f", static_cast<double>(kb.itemTPR(slot)));
+      r.frequency = digits;
     }
     p.rows.push_back(std::move(r));
   }

@@ -119,6 +119,11 @@ TEST_F(BrowseFixture, BooleanFramesLetterTheirRows) {
   EXPECT_EQ(p.rows[1].frequency, "0.5000000");
   EXPECT_EQ(p.rule.rfind("True if:  ", 0), 0u) << p.rule;
   EXPECT_NE(p.rule.find("A"), std::string::npos);
+  // Frequencies are rounded to their seven decimals, whatever the single-precision digits.
+  for (const auto& [tpr, text] : {std::pair{0.7f, "0.7000000"}, {0.1f, "0.1000000"}, {0.33333334f, "0.3333333"}}) {
+    fs_.s.kb.setItemTPR(p.rows[0].slot, tpr);
+    EXPECT_EQ(browseProfile(fs_.s, p.frameCodeIndex).rows[0].frequency, text) << tpr;
+  }
 }
 
 TEST_F(BrowseFixture, PickerListsCategoriesAndTheirFrames) {

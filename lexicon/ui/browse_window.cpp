@@ -157,6 +157,11 @@ private:
 
 BrowseWindow::BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex) : frame_(frame) {
   setObjectName("BrowseWClass");
+  // A white window, the strip of the calculator's picture included.
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+  setPalette(pal);
   Session& s = frame.session();
   profile_ = browseProfile(s, frameCodeIndex);
   setFont(browseFont(s));

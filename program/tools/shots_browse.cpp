@@ -1,5 +1,5 @@
 // Pictures of the disease-profile browser and the calculator: the picker BROWSE, the profiles of
-// a bayesian and a boolean frame, the label help BROWSE_HELP and the calculators of both frames,
+// a bayesian, a boolean and a value frame, the label help BROWSE_HELP and the calculators of both frames,
 // with the printouts of a profile and of a calculator.
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,6 +59,12 @@ void shootBrowse(Shots& shots) {
       shots.save(c->parentWidget(), "BayesWClass-boolean");
       closeTop(frame);
     }
+    closeTop(frame);
+  }
+  // A value frame: its value, its logic, and no calculator.
+  const std::int16_t gap = frameNamed(s, "anion gap, mEq/L");
+  if (BrowseWindow* v = gap > 0 ? BrowseWindow::open(frame, gap) : nullptr) {
+    shots.save(v->parentWidget(), "BrowseWClass-value");
     closeTop(frame);
   }
 }
