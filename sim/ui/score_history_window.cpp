@@ -158,7 +158,8 @@ void ScoreHistoryWindow::paintEvent(QPaintEvent*) {
 }
 
 void ScoreHistoryWindow::mousePressEvent(QMouseEvent* e) {
-  if (QMdiSubWindow* sub = frame_.findMdiChild("SimGrafWClass")) frame_.bringToTop(sub);
+  // To the top as it is: a maximized window stays maximized.
+  if (QMdiSubWindow* sub = frame_.findMdiChild("SimGrafWClass")) frame_.mdi()->setActiveSubWindow(sub);
   if (e->button() == Qt::LeftButton && switchSquare().contains(e->position().toPoint())) showReport(!reportShown_);
 }
 

@@ -74,8 +74,10 @@ TEST_F(ScoreHistory, OpensOnTheGraphOfTheLogAndSwitchesToTheReportByItsBitmap) {
   for (int dy = -2; dy <= 2; ++dy) red = red || image.pixelColor(between + QPoint(0, dy)) == QColor(255, 0, 0);
   EXPECT_TRUE(red) << "no red line between the first two findings points";
 
-  // The bitmap in the bottom-left corner flips the view, both ways.
+  // The bitmap in the bottom-left corner flips the view, both ways; a click brings the window up.
+  frame->bringToTop(frame->findMdiChild("DiffWClass"));
   QTest::mouseClick(w, Qt::LeftButton, {}, w->switchSquare().center());
+  EXPECT_EQ(frame->topChildClass(), "SimGrafWClass");
   EXPECT_TRUE(w->reportShown());
   EXPECT_TRUE(w->reportEdit()->isVisible());
   EXPECT_FALSE(w->graph()->isVisible());

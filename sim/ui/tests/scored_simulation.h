@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <initializer_list>
+#include <map>
 
 #include "app/session.h"
 #include "case/menus.h"
@@ -23,13 +25,18 @@
 
 namespace zorad::test {
 
-// While it lives, every modal dialog is ended by its default button; message texts are kept.
+// While it lives, every modal dialog is ended by its default button, or by the action given for
+// its name; message texts and dialog names are kept in the order they showed.
 class AcceptModals {
 public:
   AcceptModals() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     timer_.start();
+  }
+  AcceptModals& on(const QString& name, std::function<void(QWidget*)> act) {
+    actions_[name] = std::move(act);
+    return *this;
   }
   QStringList messages;
   QStringList dialogs;
@@ -45,6 +52,10 @@ private:
       press = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
     } else {
       dialogs << w->objectName();
+      if (auto a = actions_.find(w->objectName()); a != actions_.end()) {
+        QTimer::singleShot(0, w, [w, act = a->second] { act(w); });
+        return;
+      }
       for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->isDefault()) press = b;
     }
@@ -53,6 +64,7 @@ private:
   }
   QTimer timer_;
   QPointer<QWidget> acted_;
+  std::map<QString, std::function<void(QWidget*)>> actions_;
 };
 
 inline std::int16_t codeOf(const Session& s, std::initializer_list<std::uint8_t> bytes) {
