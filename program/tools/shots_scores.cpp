@@ -1,13 +1,17 @@
 // Pictures of the score history (both views, and its printout as a PDF), the Cheat menu's
 // dialogs and the dialogs that turn a consultation into a simulation case, over a simulation
 // scored through a few steps.
+#include <QDir>
 #include <QMdiSubWindow>
 
 #include "app/session.h"
+#include "case/ui/differential_window.h"
 #include "case/ui/main_frame.h"
+#include "case/ui/patient_windows.h"
 #include "program/tools/shots_support.h"
 #include "sim/ui/cheat_dialogs.h"
 #include "sim/ui/score_history_window.h"
+#include "sim/ui/simulation_from_consultation.h"
 #include "sim/ui/tests/scored_simulation.h"
 
 namespace zorad::shots {
@@ -15,7 +19,24 @@ namespace zorad::shots {
 void shootScores(Shots& shots) {
   MainFrame& frame = shots.frame;
   Session& s = shots.s;
-  // The save type is asked of a consultation; its picture comes before the simulation starts.
+  // The conversion's dialogs are asked of the consultation, before the simulation starts: the
+  // chief complaint picked among the findings selected (no disease selected yet), the case type.
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  DifferentialWindow* diff = DifferentialWindow::showFor(frame);
+  if (data && diff) {
+    for (int i = 0; i < 3; ++i) diff->list(i)->clearSelection();
+    QItemSelectionModel* sel = data->list()->selectionModel();
+    sel->clearSelection();
+    int picked = 0;
+    for (int row = 0; row < data->list()->model()->rowCount() && picked < 3; ++row)
+      if (data->findingAt(row) >= 0 && s.kb.codeStatus(data->findingAt(row)) == status::yes) {
+        sel->select(data->list()->model()->index(row, 0), QItemSelectionModel::Select);
+        ++picked;
+      }
+    const std::filesystem::path unused = std::filesystem::path(QDir::tempPath().toStdString()) / "zorad-shots.SIM";
+    shots.captureModal([&] { createSimulationFromWindows(frame, unused); }, "SELECT_ONE-chief-complaint");
+    sel->clearSelection();
+  }
   shots.captureModal([&] { runSaveTypeDialog(&frame); });
   s.caseRecord.modified = false;
   frame.closeCase();

@@ -26,13 +26,13 @@ void Shots::save(QWidget* w, const QString& name) {
   }
 }
 
-void Shots::captureModal(const std::function<void()>& open) {
+void Shots::captureModal(const std::function<void()>& open, const QString& name) {
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [this, timer] {
+  QObject::connect(timer, &QTimer::timeout, [this, timer, name] {
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) return;
     timer->stop();
-    save(w, w->objectName());
+    save(w, name.isEmpty() ? w->objectName() : name);
     if (auto* d = qobject_cast<QDialog*>(w))
       d->done(0);
     else

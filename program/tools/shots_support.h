@@ -27,8 +27,8 @@ struct Shots {
   // A picture of the widget, named NAME + suffix + ".png".
   void save(QWidget* w, const QString& name);
   // Runs the call, which opens a modal dialog, and takes the picture of that dialog (named by
-  // its objectName) once it shows; then ends the dialog with 0.
-  void captureModal(const std::function<void()>& open);
+  // its objectName, or the name given) once it shows; then ends the dialog with 0.
+  void captureModal(const std::function<void()>& open, const QString& name = {});
   // Prints the top window into NAME + ".pdf" (only at scale 1: the PDF is the same at both).
   void printPdf(const QString& name);
 };

@@ -2,11 +2,15 @@
 // selected in the differential become a teaching or a test case; each refusal says why and
 // writes nothing; the consultation stays open as it was.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "case/simulation_file.h"
 #include "case/tests/sample_home.h"
+#include "case/finding_phrasing.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
@@ -115,6 +119,76 @@ TEST_F(SimulationFromConsultation, ATeachingCaseAndATestCase) {
     EXPECT_EQ(s.mode.menuState, 2);
     EXPECT_EQ(caseFindings(s).count, findings);
     EXPECT_FALSE(s.caseRecord.simulation);
+  }
+
+  // Opened as a simulation, the teaching case has the simulation menu, the test case the test
+  // menu: File and Edit only, without Print.
+  for (const int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    s.caseRecord.modified = false;
+    ASSERT_TRUE(frame->closeCase());
+    const QString name = type ? "tested.SIM" : "taught.SIM";
+    AcceptModals accept;
+    accept.on("OPEN", [name](QWidget* d) {
+      control<QLineEdit>(d, 41)->setText(name);
+      clickLater(d, 1);
+    });
+    accept.on("S_OPENOPTS", [](QWidget* d) { clickLater(d, 1); });
+    ASSERT_TRUE(frame->command(103));
+    ASSERT_TRUE(accept.dialogs.contains("OPEN"));
+    EXPECT_TRUE(s.caseRecord.simulation);
+    EXPECT_EQ(s.simulation.testCase, type == 1);
+    EXPECT_EQ(s.mode.menuState, type ? 4 : 3);
+    QStringList menus;
+    for (QAction* a : frame->menuBar()->actions())
+      if (a->menu()) menus << a->text();
+    if (type) {
+      EXPECT_EQ(menus, (QStringList{"&File", "&Edit"}));
+      EXPECT_EQ(frame->action(307), nullptr);
+      ASSERT_NE(frame->action(108), nullptr);
+      EXPECT_FALSE(frame->action(108)->isEnabled());
+    } else {
+      EXPECT_TRUE(menus.contains("&Cheat"));
+      EXPECT_NE(frame->action(307), nullptr);
+    }
+  }
+}
+
+// With several findings selected and no disease yet, the chief complaint is picked from the
+// positive ones; the missing diseases are then named.
+TEST_F(SimulationFromConsultation, TheChiefComplaintIsPickedAmongThePositiveFindings) {
+  Session& s = app.program->session();
+  const std::int16_t pleuritic = codeOf(s, {1, 10, 1, 2});
+  for (const bool pick : {true, false}) {
+    SCOPED_TRACE(pick);
+    select({pain, sweating, pleuritic}, {});
+    QString prompt;
+    QStringList rows;
+    SeenMessage seen;
+    saveAsSimulation("picked", [&](ModalScript& script) {
+      script.expect("SELECT_ONE", [&](QWidget* d) {
+        prompt = control<QLabel>(d, 100)->text();
+        auto* list = control<QListWidget>(d, 101);
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+        if (pick) {
+          list->setCurrentRow(1);
+          clickLater(d, 1);
+        } else {
+          clickLater(d, 2);
+        }
+      });
+      if (pick) script.message(QMessageBox::Ok, &seen);
+    });
+    EXPECT_EQ(prompt, toQt(kChooseChiefComplaint));
+    QStringList expected;
+    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+    for (int row = 0; row < data->list()->model()->rowCount(); ++row) {
+      const std::int16_t c = data->findingAt(row);
+      if (c == pain || c == sweating) expected << toQt(findingName(s, c));
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(seen.text, pick ? toQt(kSelectDiseases) : QString());
+    EXPECT_FALSE(std::filesystem::exists(file("picked")));
   }
 }
 
