@@ -123,7 +123,10 @@ public:
         text(c.fprLeft, c.fprLeft + c.statWidth, lineNo, w_.statText(row, k, true), Qt::AlignHCenter);
       }
       const int state = cr.choice == 2 * k + 1 ? 1 : cr.choice == 2 * k + 2 ? 2 : 0;
-      p->drawPixmap(rect.translated(box.left(), top).topLeft(), picture(state));
+      const QRect shown = rect.translated(box.left(), top);
+      p->drawPixmap(shown.topLeft(), picture(state));
+      // The halves are cut from a wider picture: close its right edge.
+      p->drawLine(shown.right(), shown.top(), shown.right(), shown.bottom());
     }
     if (!w_.bayesian() && pr.nestedFrame)
       text(c.fprLeft, c.fprLeft + c.statWidth, 0, w_.statText(row, 0, true), Qt::AlignHCenter);

@@ -48,6 +48,13 @@ void shootBrowse(Shots& shots) {
     shots.printPdf("BayesWClass");
     closeTop(frame);
   }
+  // A nested frame's row with its value box, in heart failure's calculator.
+  const std::int16_t chf = frameNamed(s, "congestive heart failure");
+  if (auto* nested = chf > 0 ? CalculatorWindow::open(frame, s.kb.frameOfCode(chf)) : nullptr) {
+    nested->setNestedValue(3, 0.85f);
+    shots.save(nested->parentWidget(), "BayesWClass-nested");
+    closeTop(frame);
+  }
   closeTop(frame);
 
   // A boolean frame: its letters, its logic strip and its calculator.

@@ -24,6 +24,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
 #include "program/tests/ui_test_support.h"
+#include "tests/support/kb_fixture.h"
 
 namespace zorad::test {
 namespace {
@@ -228,6 +229,51 @@ TEST_F(Browsing, PrintsTheCalculator) {
     EXPECT_TRUE(pages[0].contains(t)) << t << " in\n" << pages[0].toStdString();
   // The marked line is printed with its mark.
   EXPECT_TRUE(pages[0].contains(QRegularExpression("\\nY +presenting symptoms shortness of breath"))) << pages[0].toStdString();
+}
+
+TEST_F(Browsing, EveryHeaderLabelExplainsItself) {
+  Session& s = app->program->session();
+  const struct {
+    const char* frame;
+    std::vector<int> labels;
+  } cases[] = {{"{.1.2", {18, 19, 20, 21, 22, 23, 24, 25}},  // bayesian
+               {"{.4.2", {26, 27, 20, 28, 23}}};             // boolean
+  for (const auto& c : cases) {
+    BrowseWindow* w = BrowseWindow::open(*frame, codeIndex(s.kb, c.frame));
+    ASSERT_NE(w, nullptr);
+    for (int label : c.labels) {
+      SCOPED_TRACE(std::string(c.frame) + " label " + std::to_string(label));
+      const QRect r = w->header()->labelRect(label);
+      ASSERT_FALSE(r.isEmpty());
+      EXPECT_EQ(w->header()->labelAt(r.center()), label);
+      QString shown;
+      ModalScript script;
+      script.expect("BROWSE_HELP", [&](QWidget* d) {
+        shown = control<QPlainTextEdit>(d, -1)->toPlainText();
+        clickLater(d, 1);
+      });
+      QTest::mouseDClick(w->header(), Qt::LeftButton, {}, r.center());
+      EXPECT_TRUE(script.waitFinished());
+      EXPECT_EQ(shown, toQt(browseHelpText(label)));
+      EXPECT_FALSE(shown.isEmpty());
+    }
+    frame->mdi()->activeSubWindow()->close();
+  }
+}
+
+TEST_F(Browsing, TheProfileFollowsTheCase) {
+  Session& s = app->program->session();
+  openConsultation(*app->program, "Browse Patient", "chest pain", {{"1.10.1", 5}});
+  BrowseWindow* w = BrowseWindow::open(*frame, chf);
+  ASSERT_NE(w, nullptr);
+  // Shortness of breath is the first row; answered yes, the open window shows it.
+  const std::int16_t dyspnea = w->profile().rows[0].codeIndex;
+  EXPECT_EQ(w->profile().rows[0].status, "");
+  ASSERT_TRUE(recordFinding(s, dyspnea, 5.0f, AnswerClass::Yes));
+  ASSERT_TRUE(propagateFindings(s));
+  frame->refreshCase();
+  EXPECT_EQ(w->profile().rows[0].status, "Yes");
+  EXPECT_EQ(w->profile().header, browseProfile(s, chf).header);
 }
 
 TEST_F(Browsing, PrintsTheProfile) {
