@@ -69,7 +69,14 @@ void ScoreGraphView::paintEvent(QPaintEvent* e) {
   for (const GraphLine& l : g.yTicks) p.drawLine(at(l.from), at(l.to));
   for (const GraphText& t : g.yLabels) text(p, t);
   for (const GraphLine& l : g.xTicks) p.drawLine(at(l.from), at(l.to));
-  for (const GraphText& t : g.xLabels) text(p, t);
+  // With many questions the numbers would run together: a number that would touch the one
+  // before it is left out (its tick stays).
+  int labelsEnd = -1;
+  for (const GraphText& t : g.xLabels) {
+    if (t.at.x <= labelsEnd) continue;
+    text(p, t);
+    labelsEnd = t.at.x + p.fontMetrics().horizontalAdvance(toQt(t.text)) + 2;
+  }
 
   p.setPen(QPen(Qt::black, 0, Qt::DotLine));
   for (const GraphLine& l : g.sectionLines) p.drawLine(at(l.from), at(l.to));
