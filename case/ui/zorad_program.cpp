@@ -14,6 +14,7 @@
 #include "lexicon/ui/best_info_dialog.h"
 #include "lexicon/ui/literature_windows.h"
 #include "lexicon/ui/browse_commands.h"
+#include "lexicon/ui/browse_window.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/ui/score_and_cheat_commands.h"
@@ -124,6 +125,7 @@ int ZoradProgram::startupChoice(int button) {
       return s_->mode.menuState != 1 ? 1 : -1;
     case 105:
       s_->caseRecord.modified = false;
+      pickFrame(*frame_, PickerMode::browse);
       return 1;
     case 106: return 1;
     case 107: return 0;

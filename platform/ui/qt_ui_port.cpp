@@ -152,8 +152,11 @@ void QtUiPort::closeFileLoadDialog() {
 
 int QtUiPort::runLexiconDialog(const LexiconRequest& request) {
   QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : main_.data();
-  // The failed word stays selected in the entry field while the list shows.
-  if (auto* edit = owner ? owner->findChild<QLineEdit*>("ctl102") : nullptr)
+  // The failed word stays selected in the entry field (102, or 103 in the disease picker) while
+  // the list shows.
+  QLineEdit* edit = owner ? owner->findChild<QLineEdit*>("ctl102") : nullptr;
+  if (!edit && owner) edit = owner->findChild<QLineEdit*>("ctl103");
+  if (edit)
     edit->setSelection(static_cast<int>(request.selectFrom), static_cast<int>(request.selectTo - request.selectFrom));
   QDialog d(owner);
   d.setObjectName("LEXICON");

@@ -1,7 +1,8 @@
 // The commands that lead to a disease profile or start from a picked hypothesis, through the
 // real windows: Disease and Disease Profile from the differential's selection or the picker, the
 // double clicks of the differential and of the explain window, Select Hypothesis, Hypothesis-
-// based Data Entry without a hypothesis, and a critique begun from a picked hypothesis.
+// based Data Entry without a hypothesis, a critique begun from a picked hypothesis, and the
+// start-up dialog's Browse.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -217,6 +218,20 @@ TEST_F(DiseaseCommands, HypothesisBasedDataEntryWithoutAHypothesisPicksOne) {
   again.click("BESTINFO", 2);
   EXPECT_TRUE(frame->command(308));
   EXPECT_TRUE(again.waitFinished());
+}
+
+TEST(StartupBrowse, PicksADiseaseAndShowsItsProfile) {
+  StartedProgram app(false);
+  Session& s = app.program->session();
+  const std::int16_t chf = codeIndex(s.kb, "{.1.2");
+  ModalScript script;
+  script.click("STARTUP", 105).expect("BROWSE", [&](QWidget* d) {
+    pickInPicker(d, s, chf, "Enter keywords to select the disease:");
+  });
+  ASSERT_TRUE(app.program->runStartupDialog());
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(topTitle(*app.program->frame()), "congestive heart failure");
 }
 
 TEST(Critique, NewBeginsFromAPickedHypothesis) {

@@ -195,6 +195,7 @@ TEST_F(Browsing, KeywordModeFoundNothingAndBackToTheCategories) {
       QWidget* lexicon = QApplication::activeModalWidget();
       ASSERT_NE(lexicon, nullptr);
       EXPECT_EQ(lexicon->objectName(), "LEXICON");
+      EXPECT_EQ(edit->selectedText(), "hexrt");
       auto* words = control<QListWidget>(lexicon, 101);
       for (int i = 0; i < words->count(); ++i) offered << words->item(i)->text();
       const auto hits = words->findItems("heart", Qt::MatchExactly);
