@@ -215,6 +215,8 @@ int runSimulationIntro(SimContext& s, bool fromFile) {
   view.description = std::string("is ") + (r.sex == kFemale ? "female, aged " : "male, aged ") + std::to_string(r.age) +
                      " years";
   view.complaint = findingName(s, displayedChiefComplaint(sim.chiefComplaintCode));
+  // The patient-information window presents the same complaint.
+  r.chiefComplaintText = view.complaint.substr(0, CaseRecord::kChiefComplaintLength);
   if (!s.ui.runStartCaseDialog(view)) {
     sim.introCancelled = true;
     sim.testCase = false;

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   zorad::shots::shootLookup(shots);
   zorad::shots::shootBrowse(shots);
   zorad::shots::shootScores(shots);
+  zorad::shots::shootSimulation(shots);
   frame.changeMenuState(1);
   shots.captureModal([&] { frame.command(207); });
   s.caseRecord.modified = false;

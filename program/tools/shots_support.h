@@ -38,5 +38,6 @@ void shootConsultation(Shots& shots);
 void shootLookup(Shots& shots);
 void shootBrowse(Shots& shots);
 void shootScores(Shots& shots);
+void shootSimulation(Shots& shots);
 
 }  // namespace zorad::shots

@@ -40,19 +40,19 @@ SimulationMethodDialog::SimulationMethodDialog(QWidget* parent, int lastChoice) 
                             {107, "Choose a specific disease.", 82}};
   auto* group = new QButtonGroup(this);
   for (const Choice& c : choices) {
-    auto* r = du.place(new QRadioButton(c.text, this), 16, c.y, 170, 10);
+    auto* r = du.place(new QRadioButton(c.text, this), 16, c.y, 190, 10);
     r->setObjectName(QString("ctl%1").arg(c.id));
     group->addButton(r, c.id);
   }
   label(this, du, "-or-", 16, 68, 30);
   if (QAbstractButton* last = group->button(lastChoice)) last->setChecked(true);
   else group->button(102)->setChecked(true);
-  editing_ = du.place(new QCheckBox("Open to consult for editing.", this), 8, 100, 170, 10);
+  editing_ = du.place(new QCheckBox("Open to consult for editing.", this), 8, 100, 190, 10);
   editing_->setObjectName("ctl110");
-  QPushButton* generate = endingButton(this, du, 1, "&Generate Simulation", 16, 118, 86);
+  QPushButton* generate = endingButton(this, du, 1, "&Generate Simulation", 20, 118, 90);
   generate->setDefault(true);
-  endingButton(this, du, 2, "&Cancel", 118, 118, 56);
-  setFixedSize(du.x(190), du.y(140));
+  endingButton(this, du, 2, "&Cancel", 130, 118, 60);
+  setFixedSize(du.x(214), du.y(140));
   group->checkedButton()->setFocus();
 }
 

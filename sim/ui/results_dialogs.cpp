@@ -40,7 +40,9 @@ public:
     p->setFont(font);
     const QFontMetrics fm(font);
     const QRect r = option.rect.adjusted(4, 0, -4, 0);
-    const int answerWidth = fm.horizontalAdvance("OVRFLW") + fm.averageCharWidth() * 3;
+    // The answer column is as wide for either font, so that the phrases line up.
+    const QFontMetrics wide(toQFont(fontFor(s_.fonts, FontRole::patientRecordBold)));
+    const int answerWidth = wide.horizontalAdvance("OVRFLW") + wide.averageCharWidth() * 3;
     const QString score = index.data(kScoreRole).toString();
     const int scoreWidth = score.isEmpty() ? 0 : fm.horizontalAdvance("(100%)") + fm.averageCharWidth() * 2;
     p->drawText(QRect(r.left(), r.top(), answerWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -103,29 +105,31 @@ ExplainScoreDialog::ExplainScoreDialog(QWidget* owner, const ExplainScoreView& v
   const DialogUnits du(this);
   QFont bold = font();
   bold.setBold(true);
-  text(this, du, 1001, "Hypothesis being pursued:", 8, 6, 100);
-  text(this, du, 3, toQt(v.hypothesis), 110, 6, 170)->setFont(bold);
-  text(this, du, 1002, "Evidence for the hyp. before your request:", 8, 20, 160);
-  text(this, du, 7, toQt(v.evidenceBefore), 170, 20, 110);
-  text(this, du, 1003, "Your best request:", 8, 38, 100);
-  text(this, du, 5, toQt(v.studentRequest), 110, 38, 170, 18)->setFont(bold);
-  text(this, du, 6, toQt(v.studentLabel), 20, 58, 200);
-  text(this, du, 8, toQt(v.studentValue), 224, 58, 56);
+  // Labels at the left, values in the column at the right.
+  constexpr int value = 236, valueWidth = 64;
+  text(this, du, 1001, "Hypothesis being pursued:", 8, 6, 110);
+  text(this, du, 3, toQt(v.hypothesis), 120, 6, 180)->setFont(bold);
+  text(this, du, 1002, "Evidence for the hyp. before your request:", 8, 20, 220);
+  text(this, du, 7, toQt(v.evidenceBefore), value, 20, valueWidth);
+  text(this, du, 1003, "Your best request:", 8, 38, 110);
+  text(this, du, 5, toQt(v.studentRequest), 120, 38, 180, 18)->setFont(bold);
+  text(this, du, 6, toQt(v.studentLabel), 20, 58, 212);
+  text(this, du, 8, toQt(v.studentValue), value, 58, valueWidth);
   text(this, du, 1004, "at a cost of:", 20, 70, 100);
-  text(this, du, 10, toQt(v.studentCost), 224, 70, 56);
+  text(this, du, 10, toQt(v.studentCost), value, 70, valueWidth);
   text(this, du, 1005, "Zorad's most useful item:", 8, 88, 160);
-  text(this, du, 11, toQt(v.programLabel), 20, 100, 200);
-  text(this, du, 12, toQt(v.programValue), 224, 100, 56);
+  text(this, du, 11, toQt(v.programLabel), 20, 100, 212);
+  text(this, du, 12, toQt(v.programValue), value, 100, valueWidth);
   text(this, du, 1006, "at a cost of:", 20, 112, 100);
-  text(this, du, 14, toQt(v.programCost), 224, 112, 56);
+  text(this, du, 14, toQt(v.programCost), value, 112, valueWidth);
   text(this, du, 1007,
        "'CNFRM' (\"confirmatory\") items are appropriate to the hyp. but cannot supply additional evidence since "
        "alternative item(s) already satisfy the frame logic.  'REDNT' (\"redundant\") has a similiar meaning but these "
        "items are of higher cost (>$2) and would be even less useful to request.",
-       8, 130, 272, 40);
-  QPushButton* ok = endingButton(this, du, 1, "OK", 124, 176, 40);
+       8, 130, 292, 40);
+  QPushButton* ok = endingButton(this, du, 1, "OK", 134, 176, 40);
   ok->setDefault(true);
-  setFixedSize(du.x(288), du.y(196));
+  setFixedSize(du.x(308), du.y(196));
   ok->setFocus();
 }
 

@@ -76,16 +76,16 @@ int runOpenOptionsDialog(MainFrame& frame, bool fromStartup) {
   auto* text = du.place(new QLabel(fromStartup ? "This case is a simulation.  There are two options for opening it:"
                                                : "You are attempting to open a simulation in consultation mode.",
                                    &d),
-                        8, 6, 180, 20);
+                        8, 6, 210, 20);
   text->setObjectName("ctl101");
   text->setWordWrap(true);
   QPushButton* sim = endingButton(&d, du, 1, fromStartup ? "Open to Simulation Mode" : "Change Mode && Open as Simulation",
-                                  24, 30, 140);
+                                  24, 30, 178);
   sim->setDefault(true);
   endingButton(&d, du, 102, fromStartup ? "Open to Consultation Mode" : "Open Simulation to Consultation Mode", 24, 48,
-               140);
-  endingButton(&d, du, 2, "Cancel", 64, 66, 60);
-  d.setFixedSize(du.x(196), du.y(86));
+               178);
+  endingButton(&d, du, 2, "Cancel", 83, 66, 60);
+  d.setFixedSize(du.x(226), du.y(86));
   const int r = d.exec();
   return r == 1 || r == 102 ? r : 2;
 }

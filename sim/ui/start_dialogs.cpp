@@ -35,12 +35,16 @@ SimulationIntroDialog::SimulationIntroDialog(QWidget* owner)
   setWindowTitle(" ");
   setModal(false);
   const DialogUnits du(this);
-  auto* heading = text(this, du, 106, "  WELCOME TO ZORAD'S SIMULATION MODE", 4, 4, kWidth - 8, 10);
+  QFont small = font();
+  small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+  auto* heading = text(this, du, 106, "  WELCOME TO ZORAD'S SIMULATION MODE", 2, 4, kWidth - 4, 10);
   heading->setAlignment(Qt::AlignCenter);
-  QFont bold = heading->font();
+  QFont bold = small;
   bold.setBold(true);
   heading->setFont(bold);
-  // The texts are the parts of three paragraphs; each part follows the one before it.
+  heading->setGeometry(du.x(2), du.y(4), du.x(kWidth - 4), heading->heightForWidth(du.x(kWidth - 4)));
+  // Items 107 to 112 are the parts of three paragraphs, each part continuing the one before
+  // it; each paragraph is shown whole under the number of its first part.
   const char* parts[] = {
       "The hypothetical case presented has been generated from Zorad's knowledge base.  Your task is to gather the "
       "most appropriate data for the patient at the lowest cost.  Once the",
@@ -54,17 +58,16 @@ SimulationIntroDialog::SimulationIntroDialog(QWidget* owner)
       "acquiring information about the hypothesis you are currently pur- suing.  The percentage shown is an indica-",
       "ion of how your item compares to the item Zorad finds to be most useful.",
   };
-  QFont small = font();
-  small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.9));
-  int y = du.y(16);
+  int y = heading->geometry().bottom() + du.y(4);
   const int w = du.x(kWidth - 8);
-  for (int i = 0; i < 6; ++i) {
-    QLabel* l = text(this, du, 107 + i, parts[i], 4, 0, kWidth - 8, 10);
+  for (int i = 0; i < 6; i += 2) {
+    const QString first = parts[i];
+    const QString paragraph = first + (first.endsWith('-') ? "" : " ") + parts[i + 1];
+    QLabel* l = text(this, du, 107 + i, paragraph, 4, 0, kWidth - 8, 10);
     l->setFont(small);
     const int h = l->heightForWidth(w);
     l->setGeometry(du.x(4), y, w, h);
-    // A paragraph ends after the second, fourth and sixth part.
-    y += h + (i % 2 == 1 ? du.y(4) : 0);
+    y += h + du.y(4);
   }
   setFixedSize(du.x(kWidth), std::max(du.y(kHeight), y));
 }
