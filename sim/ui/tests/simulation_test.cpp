@@ -18,7 +18,10 @@
 #include "kb/random_source.h"
 #include "lexicon/ui/selection_list.h"
 #include "program/tests/ui_test_support.h"
+#include "sim/simulation_files.h"
 #include "sim/ui/hypotheses_window.h"
+#include "sim/ui/tests/scored_simulation.h"
+#include "sim/working_hypotheses.h"
 
 namespace zorad::test {
 namespace {
@@ -288,6 +291,99 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_GT(caseFindings(s).count, findingsBefore);
   // After the congratulations the program's differential is shown.
   EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  s.caseRecord.modified = false;
+}
+
+TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksToSave) {
+  SimulationProgram p;
+  Session& s = p.s();
+  MainFrame& f = p.frame();
+  ASSERT_TRUE(startScoredSimulation(f));
+  f.refreshCase();
+  HypothesesWindow* w = p.hypotheses();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->scoringLayout());
+  QStringList lines;
+  for (const std::string& l : hypothesisLines(s)) lines << QString::fromStdString(l);
+  ASSERT_EQ(rowsOf(w->list()), lines);
+  ASSERT_GE(lines.size(), 2);
+  auto* best = control<QPushButton>(w, 103);
+  auto* remove = control<QPushButton>(w, 104);
+  // Neither acts on nothing or on the top line; a lower line enables both.
+  w->list()->clearSelection();
+  EXPECT_FALSE(best->isEnabled());
+  EXPECT_FALSE(remove->isEnabled());
+  w->list()->setCurrentRow(0);
+  EXPECT_FALSE(best->isEnabled());
+  EXPECT_TRUE(f.action(403)->isEnabled());  // Disease->Findings for the selected hypothesis
+  w->list()->setCurrentRow(1);
+  EXPECT_TRUE(best->isEnabled());
+  EXPECT_TRUE(remove->isEnabled());
+  // Make Best swaps the two top lines; Delete removes the lower one.
+  best->click();
+  EXPECT_EQ(rowsOf(w->list()).mid(0, 2), (QStringList{lines[1], lines[0]}));
+  w->list()->setCurrentRow(1);
+  remove->click();
+  EXPECT_EQ(rowsOf(w->list()).size(), lines.size() - 1);
+  EXPECT_EQ(rowsOf(w->list()).front(), lines[1]);
+
+  // Closing the window is closing the case: Cancel keeps both, No lets them go.
+  s.caseRecord.modified = true;
+  {
+    SeenMessage seen;
+    ModalScript script;
+    script.message(QMessageBox::Cancel, &seen);
+    QTimer::singleShot(0, [&f] { f.findMdiChild("HypWClass")->close(); });
+    ASSERT_TRUE(script.waitFinished());
+    EXPECT_EQ(seen.caption, "Caution");
+  }
+  QApplication::processEvents();
+  EXPECT_NE(p.hypotheses(), nullptr);
+  EXPECT_EQ(s.mode.menuState, 3);
+  {
+    ModalScript script;
+    script.message(QMessageBox::No);
+    QTimer::singleShot(0, [&f] { f.findMdiChild("HypWClass")->close(); });
+    ASSERT_TRUE(script.waitFinished());
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(p.hypotheses(), nullptr);
+  EXPECT_EQ(s.mode.menuState, 1);
+}
+
+TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecomeAConsultation) {
+  SimulationProgram p;
+  Session& s = p.s();
+  MainFrame& f = p.frame();
+  ASSERT_TRUE(startScoredSimulation(f));
+  const std::filesystem::path file = f.caseDirectory() / "SCORED.SIM";
+  ASSERT_TRUE(saveSimulation(s, file));
+  const int findings = caseFindings(s).count;
+  ASSERT_TRUE(f.closeCase());
+  ASSERT_TRUE(f.command(101));  // back to the consultation side
+  ASSERT_FALSE(s.caseRecord.simulation);
+  {
+    ModalScript script;
+    script
+        .expect("OPEN",
+                [](QWidget* d) {
+                  control<QLineEdit>(d, 41)->setText("SCORED.SIM");
+                  clickLater(d, 1);
+                })
+        .expect("S_OPENOPTS", [](QWidget* d) {
+          EXPECT_EQ(control<QLabel>(d, 101)->text(), "You are attempting to open a simulation in consultation mode.");
+          EXPECT_EQ(control<QPushButton>(d, 1)->text(), "Change Mode && Open as Simulation");
+          clickLater(d, 102);
+        });
+    ASSERT_TRUE(f.command(103));
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_FALSE(s.caseRecord.simulation);
+  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  EXPECT_EQ(p.hypotheses(), nullptr);
+  // The findings asked for and the hidden patient are all in the consultation.
+  EXPECT_GT(caseFindings(s).count, findings);
   s.caseRecord.modified = false;
 }
 
