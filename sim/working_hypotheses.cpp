@@ -174,4 +174,21 @@ std::int16_t selectedWorkingHypothesis(SimContext& s, int line) {
   return c > 0 ? c : 0;
 }
 
+ScoringReferences scoringReferences(SimContext& s) {
+  const SimulationState& sim = s.simulation;
+  ScoringReferences r;
+  if (!s.caseRecord.simulation || !sim.scoringActive) return r;
+  auto name = [&s](const HypothesisKey& key) {
+    const std::int16_t f = frameOfKey(s, key.data());
+    std::string n = f >= 0 ? frameName(s, f) : std::string();
+    std::replace(n.begin(), n.end(), '_', ' ');
+    return n;
+  };
+  if (sim.hypothesisCount > 0)
+    r.hypothesis = "Your hypothesis score will be based on: " + name(sim.bestHypothesis().key);
+  if (!sim.requestHypothesis.empty())
+    r.requests = "Your data request score(s) will be based on: " + name(sim.requestHypothesis.key);
+  return r;
+}
+
 }  // namespace zorad

@@ -48,4 +48,11 @@ std::int16_t selectedWorkingHypothesis(SimContext& s, int line);
 
 HypothesisKey keyOfFrame(const SimContext& s, std::int16_t frame);
 
+// The notes of the keyword entry while scoring: what the hypothesis score and the data-request
+// scores are based on (the best and the pursued hypothesis). Empty outside scoring.
+struct ScoringReferences {
+  std::string hypothesis, requests;
+};
+ScoringReferences scoringReferences(SimContext& s);
+
 }  // namespace zorad

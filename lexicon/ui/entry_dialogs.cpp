@@ -16,6 +16,7 @@
 #include "lexicon/ui/selection_list.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
+#include "sim/working_hypotheses.h"
 
 namespace zorad {
 
@@ -37,8 +38,11 @@ KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), fram
   }
   found_ = du.place(new QLabel(this), 8, 102, 120, 10);
   found_->setObjectName("ctl107");
+  // While a simulation is scored, the notes say which hypotheses the scores are based on.
+  const ScoringReferences references = scoringReferences(s);
   for (int id : {108, 109}) {
-    auto* note = du.place(new QLabel(this), 8, id == 108 ? 114 : 124, 200, 10);
+    auto* note = du.place(new QLabel(toQt(id == 108 ? references.hypothesis : references.requests), this), 8,
+                          id == 108 ? 114 : 124, 200, 10);
     note->setObjectName(QString("ctl%1").arg(id));
   }
   QPushButton* ok = numberedButton(this, du, 1, "&OK", 216, 20);

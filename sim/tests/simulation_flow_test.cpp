@@ -105,11 +105,14 @@ TEST(SimulationFlow, ZoradSuggestsHidesItselfOncePressedAndTheLinesKeepTheirColu
   for (std::size_t i = 2; i < asked.size() && !s.simulation.scoringActive; ++i) requestData(s, -1, {asked[i]});
   ASSERT_TRUE(s.simulation.scoringActive);
   ASSERT_EQ(addHypothesis(s, frameCode(s, sim.disease)), 1);
+  EXPECT_EQ(scoringReferences(s).hypothesis, "Your hypothesis score will be based on: acute myocardial infarction");
   sim.ui.resultsViews.clear();
   sim.ui.resultsActions = {ResultsAction::suggest, ResultsAction::suggest, ResultsAction::proceed};
   requestData(s, 0, {asked[2]});
   // The second press finds the button gone: the dialog closes on it as on Continue.
   ASSERT_EQ(sim.ui.resultsViews.size(), 2u);
+  EXPECT_EQ(scoringReferences(s).requests,
+            "Your data request score(s) will be based on: acute myocardial infarction");
   EXPECT_TRUE(sim.ui.resultsViews[0].suggestShown);
   EXPECT_FALSE(sim.ui.resultsViews[1].suggestShown);
   for (const ResultsView& v : sim.ui.resultsViews)

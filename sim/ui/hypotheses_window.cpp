@@ -216,6 +216,9 @@ void HypothesesWindow::requestData(int line) {
   Session& s = s_;
   MainFrame& frame = frame_;
   s.propagation.userAction = true;
+  // The keyword entry tells which hypothesis the request is scored for.
+  if (line >= 0 && line < s.simulation.hypothesisCount)
+    s.simulation.requestHypothesis = s.simulation.workingHypotheses[static_cast<std::size_t>(line)];
   if (runEntryDialog(frame) != 1) return;
   if (!s.selection.hierarchicalUsed) {
     SelectDataDialog d(frame, SelectMode::request);

@@ -60,10 +60,13 @@ void requestAllLines(QWidget* d) {
 }
 
 // The keyword entry of a data request: the words, then every line requested.
-void expectRequest(ModalScript& script, const QString& words) {
+void expectRequest(ModalScript& script, const QString& words, const QString& pursued = {}) {
   script
       .expect("SEARCHFIND",
-              [words](QWidget* d) {
+              [words, pursued](QWidget* d) {
+                if (!pursued.isNull()) {
+                  EXPECT_EQ(control<QLabel>(d, 109)->text(), "Your data request score(s) will be based on: " + pursued);
+                }
                 control<QLineEdit>(d, 102)->setText(words);
                 clickLater(d, 1);
               })
@@ -190,7 +193,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   // A scored request for it, with the explanation of its score.
   {
     ModalScript script;
-    expectRequest(script, "cough");
+    expectRequest(script, "cough", "congestive heart failure");
     script
         .expect("SHOWRESULTS",
                 [](QWidget* d) {
@@ -385,6 +388,16 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
   // The findings asked for and the hidden patient are all in the consultation.
   EXPECT_GT(caseFindings(s).count, findings);
   s.caseRecord.modified = false;
+}
+
+TEST(SimulationWindows, TheStartUpSimulationRunsTheMethodDialogAndComesBackWhenItIsCancelled) {
+  StartedProgram p(false);
+  Session& s = p.program->session();
+  ModalScript script;
+  script.click("STARTUP", 103).click("SIM_METHOD", 2).click("STARTUP", 106);
+  ASSERT_TRUE(p.program->runStartupDialog());
+  ASSERT_TRUE(script.finished());
+  EXPECT_EQ(s.mode.menuState, 1);
 }
 
 }  // namespace
