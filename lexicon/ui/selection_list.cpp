@@ -55,7 +55,16 @@ QVariant SelectionLinesModel::data(const QModelIndex& index, int role) const {
   const SelectionLine& l = line(index.row());
   if (role == Qt::DisplayRole) return toQt(l.text);
   if (role == Qt::UserRole) return l.state;
+  if (role == kMarkerHeldRole) return index.row() == markerHeld_;
   return {};
+}
+
+void SelectionLinesModel::setMarkerHeld(int row) {
+  if (row == markerHeld_) return;
+  const int before = markerHeld_;
+  markerHeld_ = row;
+  if (before >= 0 && before < rowCount()) changed(before);
+  if (row >= 0 && row < rowCount()) changed(row);
 }
 
 void SelectionLinesModel::reload() {
@@ -74,8 +83,12 @@ void SelectionLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
   p->fillRect(r, Qt::white);
   if (option.state & QStyle::State_HasFocus) p->drawPixmap(r.left() + 1, r.top() + 2, QPixmap(":/PICKS_ARROW"));
   const int top = r.top();
-  if (l.expandable || l.expanded)
-    p->drawPixmap(r.left() + LineGeometry::markerX(l), top + 2, QPixmap(l.expanded ? ":/FINDER_IN" : ":/FINDER_OUT"));
+  if (l.expandable || l.expanded) {
+    const char* marker = index.data(SelectionLinesModel::kMarkerHeldRole).toBool() ? ":/FINDER_MID"
+                         : l.expanded                                             ? ":/FINDER_IN"
+                                                                                  : ":/FINDER_OUT";
+    p->drawPixmap(r.left() + LineGeometry::markerX(l), top + 2, QPixmap(marker));
+  }
   const int px = r.left() + LineGeometry::pictureX(l);
   if (l.numeric()) {
     const QRect box(px, top + 1, 47, 13);
@@ -252,8 +265,11 @@ void SelectionListView::mousePressEvent(QMouseEvent* e) {
   setCurrentIndex(ix);
   const SelectionLine& l = lines_[static_cast<std::size_t>(row)];
   const int x = e->position().toPoint().x() - visualRect(ix).left();
-  if ((l.expandable || l.expanded) && x >= LineGeometry::markerX(l) && x < LineGeometry::markerX(l) + 16) {
-    key(l.expanded ? LineKey::left : LineKey::right);
+  if (onMarker(row, e->position().toPoint())) {
+    // The marker shows pressed while the button is held on it; the line opens or closes when
+    // the button is let go there.
+    markerRow_ = row;
+    model_->setMarkerHeld(row);
     return;
   }
   if (l.changeable() && x >= LineGeometry::pictureX(l) && x < LineGeometry::pictureX(l) + LineGeometry::pictureWidth(l)) {
@@ -266,6 +282,31 @@ void SelectionListView::mousePressEvent(QMouseEvent* e) {
       openChooser(row);
     }
   }
+}
+
+bool SelectionListView::onMarker(int row, const QPoint& p) const {
+  if (row < 0 || row >= model_->rowCount()) return false;
+  const SelectionLine& l = lines_[static_cast<std::size_t>(row)];
+  if (!l.expandable && !l.expanded) return false;
+  const QRect r = visualRect(model_->index(row));
+  // The click area reaches a little past the 11-pixel picture, as far as the answer picture.
+  const QRect marker(r.left() + LineGeometry::markerX(l), r.top(), 16, r.height());
+  return marker.contains(p);
+}
+
+void SelectionListView::mouseMoveEvent(QMouseEvent* e) {
+  if (markerRow_ < 0) return QListView::mouseMoveEvent(e);
+  model_->setMarkerHeld(onMarker(markerRow_, e->position().toPoint()) ? markerRow_ : -1);
+}
+
+void SelectionListView::mouseReleaseEvent(QMouseEvent* e) {
+  if (markerRow_ < 0) return QListView::mouseReleaseEvent(e);
+  const int row = markerRow_;
+  markerRow_ = -1;
+  model_->setMarkerHeld(-1);
+  if (!onMarker(row, e->position().toPoint())) return;
+  setCurrentIndex(model_->index(row));
+  key(lines_[static_cast<std::size_t>(row)].expanded ? LineKey::left : LineKey::right);
 }
 
 void SelectionListView::chooserClick(int x, int y) {

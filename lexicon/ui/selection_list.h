@@ -26,9 +26,13 @@ public:
   const SelectionLine& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
   void reload();
   void changed(int row);
+  // The line whose expand marker the mouse button is held on (-1: none); it shows FINDER_MID.
+  void setMarkerHeld(int row);
+  static constexpr int kMarkerHeldRole = Qt::UserRole + 1;
 
 private:
   SelectionLines& lines_;
+  int markerHeld_ = -1;
 };
 
 // Pixel columns of a line.
@@ -36,6 +40,7 @@ struct LineGeometry {
   static constexpr int kHeight = 16;
   static int shift(const SelectionLine& l) { return l.indent > 1 ? (l.indent - 1) * 8 : 0; }
   static int markerX(const SelectionLine& l) { return 14 + shift(l); }
+  static constexpr int kMarkerSize = 11;
   static int pictureX(const SelectionLine& l) { return 30 + shift(l); }
   static int pictureWidth(const SelectionLine& l) { return l.numeric() ? 48 : 16; }
   static int textX(const SelectionLine& l) {
@@ -74,12 +79,16 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
   void key(LineKey k);
   void chooserClick(int x, int y);
+  // Whether the point lies on the expand marker of the row.
+  bool onMarker(int row, const QPoint& p) const;
 
   Session& s_;
   SelectionLines& lines_;
@@ -88,6 +97,7 @@ private:
   QLabel* chooser_ = nullptr;
   int editRow_ = -1;
   int chooserRow_ = -1;
+  int markerRow_ = -1;  // the row whose marker the button went down on
   bool hierarchical_ = false;
 };
 
