@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   frame.arrangePatientWindows();
   // Each area's pictures; a new area adds its function here.
   zorad::shots::shootConsultation(shots);
+  zorad::shots::shootMinimal(shots);
   zorad::shots::shootLookup(shots);
   zorad::shots::shootBrowse(shots);
   zorad::shots::shootScores(shots);

@@ -39,5 +39,6 @@ void shootLookup(Shots& shots);
 void shootBrowse(Shots& shots);
 void shootScores(Shots& shots);
 void shootSimulation(Shots& shots);
+void shootMinimal(Shots& shots);
 
 }  // namespace zorad::shots

@@ -1,0 +1,37 @@
+// Pictures of the minimal differential on the sample case: its window above the differential
+// after the automatic steps, the patient data of the findings the first disease explains, and
+// the cancel window shown while the steps run; then the case is restored.
+#include <QListView>
+#include <QMdiSubWindow>
+
+#include "app/session.h"
+#include "case/ui/main_frame.h"
+#include "case/ui/minimal_window.h"
+#include "program/tools/shots_support.h"
+
+namespace zorad::shots {
+
+void shootMinimal(Shots& shots) {
+  MainFrame& frame = shots.frame;
+  // Without the differential the command would only say so in a message box.
+  if (!shots.s.differential.windowOpen || !frame.command(405) || !frame.findMdiChild("PmmWClass")) {
+    shots.save(nullptr, "PmmWClass");
+    return;
+  }
+  shots.save(frame.findMdiChild("PmmWClass"), "PmmWClass");
+  shots.save(frame.findMdiChild("HstListWClass"), "HstListWClass-remaining");
+  if (auto* list = frame.findChildWindow("PmmWClass")->findChild<QListView*>("ctl3007"); list && list->model()->rowCount() > 1) {
+    list->setCurrentIndex(list->model()->index(1, 0));
+    frame.command(407);
+    shots.save(frame.findMdiChild("HstListWClass"), "HstListWClass-explained");
+  }
+  // The whole frame with the patient windows in front of what the other pictures left open.
+  for (const char* name : {"PatInfoWClass", "HstListWClass", "PmmWClass"}) frame.bringToTop(frame.findMdiChild(name));
+  shots.save(&frame, "ZoradWClass-minimal");
+  showCancelWindow(frame, true);
+  shots.save(frame.findMdiChild("CancelWClass"), "CancelWClass");
+  showCancelWindow(frame, false);
+  frame.command(406);
+}
+
+}  // namespace zorad::shots
