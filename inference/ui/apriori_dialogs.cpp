@@ -177,8 +177,9 @@ void runAprioriTablesDialog(MainFrame& frame) {
     m.setObjectName("MAKE_APRI");
     m.setWindowTitle("New Apriori Table");
     const DialogUnits mu(&m);
-    mu.place(new QLabel("Table &name:", &m), 8, 8, 60, 10);
+    auto* nameLabel = mu.place(new QLabel("Table &name:", &m), 8, 8, 60, 10);
     auto* name = mu.place(new QLineEdit("Local Apriori Table", &m), 70, 6, 110, 12);
+    nameLabel->setBuddy(name);
     name->setObjectName("ctl5");
     name->setMaxLength(kAprioriNameChars);
     auto* fromDefault = mu.place(new QRadioButton("&Default inpatient values", &m), 8, 24, 150, 10);

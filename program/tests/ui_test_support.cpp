@@ -2,9 +2,16 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QTest>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "lexicon/ui/selection_list.h"
 
 #include "app/session.h"
 #include "case/ui/differential_window.h"
@@ -102,6 +109,59 @@ bool ModalScript::waitFinished(int milliseconds) {
   }
   return steps_.empty();
 }
+
+QStringList lineTexts(QListView* v) {
+  QStringList t;
+  for (int row = 0; row < v->model()->rowCount(); ++row) t << v->model()->index(row, 0).data().toString();
+  return t;
+}
+
+void answerLine(QWidget* selectData, const QString& text, int key, const QString& typed, int listNumber) {
+  auto* list = control<SelectionListView>(selectData, listNumber);
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    const QModelIndex ix = list->model()->index(row, 0);
+    if (!ix.data().toString().startsWith(text)) continue;
+    list->setCurrentIndex(ix);
+    QTest::keyClick(list, static_cast<Qt::Key>(key), Qt::NoModifier);
+    if (!typed.isNull()) {
+      QTest::keyClicks(list->valueEdit(), typed);
+      QTest::keyClick(list->valueEdit(), Qt::Key_Return);
+    }
+    return;
+  }
+  ADD_FAILURE() << "no line " << text.toStdString() << " in " << lineTexts(list).join("|").toStdString();
+}
+
+void beginChestPainCase(ZoradProgram& program) {
+  ModalScript script;
+  script.click("STARTUP", 101)
+      .expect("PATIENT_NAME",
+              [](QWidget* d) {
+                EXPECT_TRUE(control<QRadioButton>(d, 109)->isChecked());
+                control<QLineEdit>(d, 102)->setText("Test Patient");
+                control<QLineEdit>(d, 105)->setText("62");
+                control<QRadioButton>(d, 106)->setChecked(true);
+                clickLater(d, 1);
+              })
+      .expect("SEARCHFIND",
+              [](QWidget* d) {
+                EXPECT_EQ(control<QLabel>(d, -1)->text(), "Enter keywords for chief complaint(s):");
+                control<QLineEdit>(d, 102)->setText("chest pain");
+                clickLater(d, 1);
+              })
+      .expect("SELECTDATA", [](QWidget* d) {
+        // Yes on the complaint opens its kinds below it.
+        answerLine(d, "chest pain", Qt::Key_Y);
+        answerLine(d, "chest pain, pressure", Qt::Key_Y);
+        answerLine(d, "chest pain radiating", Qt::Key_Y);
+        answerLine(d, "chest pain, pleuritic", Qt::Key_N);
+        clickLater(d, 1);
+      });
+  ASSERT_TRUE(program.runStartupDialog());
+  ASSERT_TRUE(script.finished());
+}
+
 
 QString testLockPath() {
   static TempDir dir;

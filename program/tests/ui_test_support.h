@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QListView>
+#include <QStringList>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -97,6 +99,15 @@ struct StartedProgram {
 // menu, the differential and the patient windows open; the case counts as saved.
 void openConsultation(ZoradProgram& program, const std::string& name, const std::string& complaint,
                       const std::vector<Answered>& findings);
+
+// The texts of a list's rows.
+QStringList lineTexts(QListView* v);
+// Puts the caret on the first line of the answer list whose text begins with the text and
+// presses the key; with typed, the value is typed into the value field and entered.
+void answerLine(QWidget* selectData, const QString& text, int key, const QString& typed = {}, int listNumber = 101);
+// From the start-up dialog to an open consultation of a 62-year-old man with chest pain, through
+// the real dialogs.
+void beginChestPainCase(ZoradProgram& program);
 
 // The lock file path used by tests (one per process).
 QString testLockPath();

@@ -28,30 +28,6 @@
 namespace zorad::test {
 namespace {
 
-QStringList lineTexts(QListView* v) {
-  QStringList t;
-  for (int row = 0; row < v->model()->rowCount(); ++row) t << v->model()->index(row, 0).data().toString();
-  return t;
-}
-
-// Puts the caret on the first line whose text begins with the text and presses the key.
-void answerLine(QWidget* selectData, const QString& text, int key, const QString& typed = {}, int listNumber = 101) {
-  auto* list = control<SelectionListView>(selectData, listNumber);
-  ASSERT_NE(list, nullptr);
-  for (int row = 0; row < list->model()->rowCount(); ++row) {
-    const QModelIndex ix = list->model()->index(row, 0);
-    if (!ix.data().toString().startsWith(text)) continue;
-    list->setCurrentIndex(ix);
-    QTest::keyClick(list, static_cast<Qt::Key>(key), Qt::NoModifier);
-    if (!typed.isNull()) {
-      QTest::keyClicks(list->valueEdit(), typed);
-      QTest::keyClick(list->valueEdit(), Qt::Key_Return);
-    }
-    return;
-  }
-  ADD_FAILURE() << "no line " << text.toStdString() << " in " << lineTexts(list).join("|").toStdString();
-}
-
 // Answers the first offered line: no, or a value of 1 for a numeric line.
 void answerFirstOffer(QWidget* d) {
   auto* list = control<SelectionListView>(d, 101);
@@ -75,36 +51,6 @@ SeenMessage commandMessage(MainFrame* f, int command, QMessageBox::StandardButto
   EXPECT_TRUE(f->command(command));
   EXPECT_TRUE(script.waitFinished());
   return seen;
-}
-
-// From the start-up dialog to an open consultation of a 62-year-old man with chest pain.
-void beginChestPainCase(ZoradProgram& program) {
-  ModalScript script;
-  script.click("STARTUP", 101)
-      .expect("PATIENT_NAME",
-              [](QWidget* d) {
-                EXPECT_TRUE(control<QRadioButton>(d, 109)->isChecked());
-                control<QLineEdit>(d, 102)->setText("Test Patient");
-                control<QLineEdit>(d, 105)->setText("62");
-                control<QRadioButton>(d, 106)->setChecked(true);
-                clickLater(d, 1);
-              })
-      .expect("SEARCHFIND",
-              [](QWidget* d) {
-                EXPECT_EQ(control<QLabel>(d, -1)->text(), "Enter keywords for chief complaint(s):");
-                control<QLineEdit>(d, 102)->setText("chest pain");
-                clickLater(d, 1);
-              })
-      .expect("SELECTDATA", [](QWidget* d) {
-        // Yes on the complaint opens its kinds below it.
-        answerLine(d, "chest pain", Qt::Key_Y);
-        answerLine(d, "chest pain, pressure", Qt::Key_Y);
-        answerLine(d, "chest pain radiating", Qt::Key_Y);
-        answerLine(d, "chest pain, pleuritic", Qt::Key_N);
-        clickLater(d, 1);
-      });
-  ASSERT_TRUE(program.runStartupDialog());
-  ASSERT_TRUE(script.finished());
 }
 
 TEST(Consultation, NewCaseOpensTheDifferentialAndThePatientWindows) {
