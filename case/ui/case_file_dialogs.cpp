@@ -51,6 +51,13 @@ void fillDirectoryList(QListWidget* list, const fs::path& dir, bool files) {
   for (const std::string& n : names) list->addItem(QString::fromStdString(n));
 }
 
+// The folder above the list; a long one is shortened in its middle, whole in the tool tip.
+void showFolder(QLabel* label, const fs::path& dir) {
+  const QString whole = QString::fromStdString(dir.string());
+  label->setText(label->fontMetrics().elidedText(whole, Qt::ElideMiddle, label->width()));
+  label->setToolTip(whole);
+}
+
 // A double-clicked "[name]" row changes directory; true when it did.
 bool enterDirectory(const QString& row, fs::path& dir) {
   if (!row.startsWith('[') || !row.endsWith(']')) return false;
@@ -71,7 +78,7 @@ std::optional<fs::path> runOpenDialog(MainFrame& frame) {
   auto* name = du.place(new QLineEdit(&d), 8, 18, 120, 12);
   name->setObjectName("ctl41");
   nameLabel->setBuddy(name);
-  auto* path = du.place(new QLabel(&d), 8, 34, 200, 10);
+  auto* path = du.place(new QLabel(&d), 8, 34, 124, 10);
   path->setObjectName("ctl43");
   auto* list = du.place(new QListWidget(&d), 8, 46, 120, 100);
   list->setObjectName("ctl44");
@@ -79,7 +86,7 @@ std::optional<fs::path> runOpenDialog(MainFrame& frame) {
   open->setDefault(true);
   endingButton(&d, du, 2, "Cancel", 140, 36, 60);
   auto refill = [&] {
-    path->setText(QString::fromStdString(dir.string()));
+    showFolder(path, dir);
     fillDirectoryList(list, dir, true);
   };
   refill();
@@ -119,7 +126,7 @@ std::optional<SaveAsChoice> runSaveAsDialog(MainFrame& frame, const std::string&
   nameLabel->setBuddy(name);
   auto* ext = du.place(new QLabel(toQt(extension), &d), 100, 20, 28, 10);
   ext->setObjectName("ctl45");
-  auto* path = du.place(new QLabel(&d), 8, 34, 200, 10);
+  auto* path = du.place(new QLabel(&d), 8, 34, 124, 10);
   path->setObjectName("ctl43");
   auto* list = du.place(new QListWidget(&d), 8, 46, 120, 90);
   list->setObjectName("ctl44");
@@ -131,7 +138,7 @@ std::optional<SaveAsChoice> runSaveAsDialog(MainFrame& frame, const std::string&
   endingButton(&d, du, 2, "Cancel", 140, 36, 60);
   QObject::connect(d.findChild<QPushButton*>("ctl1"), &QPushButton::clicked, &d, [&d] { d.done(1); });
   auto refill = [&] {
-    path->setText(QString::fromStdString(dir.string()));
+    showFolder(path, dir);
     fillDirectoryList(list, dir, false);
   };
   refill();

@@ -70,13 +70,13 @@ void runAboutBox(QWidget* parent) {
   const DialogUnits du(&d);
   auto* icon = du.place(new QLabel(&d), 8, 8, 20, 20);
   icon->setPixmap(QPixmap(":/A_ZORAD"));
-  centred(&d, du, 101, "Zorad Version 4.1", 30, 8, 140, 10);
-  centred(&d, du, 102, "A Medical Diagnostic Expert System", 30, 20, 140, 10);
-  centred(&d, du, 103, "and Teaching Tool for Internal Medicine", 30, 30, 140, 10);
-  centred(&d, du, 104, "Rebuilt for Linux with Qt 6", 30, 44, 140, 10);
-  QPushButton* ok = endingButton(&d, du, 1, "OK", 75, 62, 40);
+  centred(&d, du, 101, "Zorad Version 4.1", 26, 8, 172, 10);
+  centred(&d, du, 102, "A Medical Diagnostic Expert System", 26, 20, 172, 10);
+  centred(&d, du, 103, "and Teaching Tool for Internal Medicine", 26, 30, 172, 10);
+  centred(&d, du, 104, "Rebuilt for Linux with Qt 6", 26, 44, 172, 10);
+  QPushButton* ok = endingButton(&d, du, 1, "OK", 84, 62, 40);
   ok->setDefault(true);
-  d.setFixedSize(du.x(190), du.y(84));
+  d.setFixedSize(du.x(206), du.y(84));
   d.exec();
 }
 

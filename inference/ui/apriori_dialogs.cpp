@@ -92,7 +92,7 @@ void editTable(MainFrame& frame, int table) {
   du.place(new QLabel("ZORAD(/mil)  This Site  Frame", &d), 8, 4, 200, 10)->setObjectName("ctl-1");
   auto* list = du.place(new QListWidget(&d), 8, 16, 240, 140);
   list->setObjectName("ctl4");
-  auto* categories = du.place(new QCheckBox("Show Categories", &d), 8, 162, 80, 10);
+  auto* categories = du.place(new QCheckBox("Show Categories", &d), 8, 162, 96, 10);
   categories->setObjectName("ctl3");
   QPushButton* choose = numberedButton(&d, du, 1, "Select", 110, 160, 50);
   choose->setDefault(true);

@@ -57,8 +57,8 @@ int runSimulationPreferences(MainFrame& frame) {
   d.setWindowTitle("Simulation Preferences");
   const DialogUnits du(&d);
   auto edit = [&](int id, const char* label, int value, int y) {
-    auto* l = du.place(new QLabel(label, &d), 8, y + 2, 130, 10);
-    auto* e = du.place(new QLineEdit(QString::number(value), &d), 140, y, 30, 12);
+    auto* l = du.place(new QLabel(label, &d), 8, y + 2, 156, 10);
+    auto* e = du.place(new QLineEdit(QString::number(value), &d), 166, y, 30, 12);
     l->setBuddy(e);
     e->setObjectName(QString("ctl%1").arg(id));
     e->setMaxLength(9);
@@ -79,9 +79,9 @@ int runSimulationPreferences(MainFrame& frame) {
   QObject::connect(cheat, &QCheckBox::clicked, &d, [&bytes] {
     bytes[prefbyte::noCheatMenu] = bytes[prefbyte::noCheatMenu] ? 0 : 1;
   });
-  QPushButton* ok = numberedButton(&d, du, 1, "OK", 30, 90, 50);
+  QPushButton* ok = numberedButton(&d, du, 1, "OK", 40, 90, 50);
   ok->setDefault(true);
-  QPushButton* cancel = numberedButton(&d, du, 2, "Cancel", 100, 90, 50);
+  QPushButton* cancel = numberedButton(&d, du, 2, "Cancel", 114, 90, 50);
   QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.done(2); });
   QObject::connect(ok, &QPushButton::clicked, &d, [&] {
     auto number = [](QLineEdit* e) {
@@ -91,7 +91,7 @@ int runSimulationPreferences(MainFrame& frame) {
     };
     if (acceptSimulationPreferences(s, number(threshold), number(pre), number(post))) d.done(1);
   });
-  d.setFixedSize(du.x(180), du.y(112));
+  d.setFixedSize(du.x(206), du.y(112));
   const int result = d.exec();
   if (result == 1) frame.updateCommands();
   return result == 1 ? 1 : 2;

@@ -48,11 +48,11 @@ KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), fram
   QPushButton* ok = numberedButton(this, du, 1, "&OK", 216, 20);
   ok->setDefault(true);
   QPushButton* cancel = numberedButton(this, du, 2, "&Cancel", 216, 38);
-  QPushButton* hier = numberedButton(this, du, 3, "Hierarchical Entry...", 216, 56, 80);
+  QPushButton* hier = numberedButton(this, du, 3, "Hierarchical Entry...", 216, 56, 92);
   connect(ok, &QPushButton::clicked, this, [this] { search(); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
   connect(hier, &QPushButton::clicked, this, [this] { done(-1); });
-  setFixedSize(du.x(304), du.y(138));
+  setFixedSize(du.x(316), du.y(138));
   fields_[0]->setFocus();
 }
 
@@ -157,12 +157,12 @@ HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(fra
     openLevel(row);
     return true;
   };
-  QPushButton* process = numberedButton(this, du, 101, "Process", 256, 6);
+  QPushButton* process = numberedButton(this, du, 101, "Process", 256, 6, 92);
   process->setDefault(true);
-  QPushButton* cancel = numberedButton(this, du, 102, "Cancel", 256, 24);
-  QPushButton* keywords = numberedButton(this, du, 103, "Keyword Entry...", 256, 42);
-  QPushButton* summary = numberedButton(this, du, 104, "Selection Summary", 256, 60);
-  auto* picture = numberedButton(this, du, 105, "Picture", 256, 78);
+  QPushButton* cancel = numberedButton(this, du, 102, "Cancel", 256, 24, 92);
+  QPushButton* keywords = numberedButton(this, du, 103, "Keyword Entry...", 256, 42, 92);
+  QPushButton* summary = numberedButton(this, du, 104, "Selection Summary", 256, 60, 92);
+  auto* picture = numberedButton(this, du, 105, "Picture", 256, 78, 92);
   picture->hide();
   connect(process, &QPushButton::clicked, this, [this] {
     if (!list_->takeValueEdit()) return;
@@ -178,7 +178,7 @@ HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(fra
     showSelectionSummary(frame_);
   });
   connect(pathList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { backTo(pathList_->row(item) - 1); });
-  setFixedSize(du.x(324), du.y(194));
+  setFixedSize(du.x(356), du.y(194));
   lines_ = hierarchyCategories(s);
   list_->reload();
   list_->setFocus();
@@ -268,12 +268,12 @@ void askFreeTextChiefComplaint(MainFrame& frame) {
   d.setObjectName("CH_COM_TEXT");
   d.setWindowTitle(" ");
   const DialogUnits du(&d);
-  du.place(new QLabel("Please enter a free text description of the chief complaint:", &d), 8, 6, 220, 10);
-  auto* edit = du.place(new QLineEdit(&d), 8, 20, 220, 12);
+  du.place(new QLabel("Please enter a free text description of the chief complaint:", &d), 8, 6, 264, 10);
+  auto* edit = du.place(new QLineEdit(&d), 8, 20, 264, 12);
   edit->setObjectName("ctl101");
   edit->setMaxLength(98);
-  endingButton(&d, du, 1, "&OK", 88, 38)->setDefault(true);
-  d.setFixedSize(du.x(236), du.y(58));
+  endingButton(&d, du, 1, "&OK", 110, 38)->setDefault(true);
+  d.setFixedSize(du.x(280), du.y(58));
   if (d.exec() == 1) s.caseRecord.chiefComplaintText = fromQt(edit->text().left(98));
 }
 

@@ -162,9 +162,12 @@ int QtUiPort::runLexiconDialog(const LexiconRequest& request) {
   d.setObjectName("LEXICON");
   d.setWindowTitle("Zorad's Dictionary");
   const DialogUnits du(&d);
-  auto* label = du.place(new QLabel(toQt("No match for \"" + request.failedWord + "\". Words in the dictionary:"), &d), 8, 4, 150, 10);
+  // The word that found nothing may be long: the text wraps onto a second line.
+  auto* label = du.place(new QLabel(toQt("No match for \"" + request.failedWord + "\". Words in the dictionary:"), &d), 8, 4, 150, 20);
   label->setObjectName("ctl-1");
-  auto* list = du.place(new QListWidget(&d), 8, 16, 150, 120);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* list = du.place(new QListWidget(&d), 8, 26, 150, 110);
   list->setObjectName("ctl101");
   for (const std::string& w : request.words) list->addItem(toQt(w));
   if (request.preselected >= 0 && request.preselected < list->count()) list->setCurrentRow(request.preselected);

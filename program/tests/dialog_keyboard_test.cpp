@@ -1,7 +1,7 @@
 // Every dialog of the program from the keyboard alone: each one, opened as the program opens it
 // (through the dialogs before it where it is reached that way), has a default button for Enter,
-// lets Tab reach every enabled control that takes input, and gives each label that names a
-// mnemonic a control to go to.
+// lets Tab reach every enabled control that takes input, gives each label that names a mnemonic
+// a control to go to, and shows every text whole.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -87,6 +87,24 @@ void checkKeyboard(QWidget* d) {
   for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) mnemonic(b, b->text());
   for (QLabel* l : d->findChildren<QLabel*>())
     if (l->textFormat() != Qt::RichText) mnemonic(l, l->text());
+
+  // Every text fits its control (the layouts are in dialog units, so a text that fits at one
+  // scale fits at every scale).
+  auto fits = [&](QWidget* w, const QString& text) {
+    if (!w->isVisibleTo(d) || text.isEmpty()) return;
+    // A push button's own hint has a style's minimum width; its text with the frame is what counts.
+    QSize need = w->sizeHint();
+    if (qobject_cast<QPushButton*>(w)) need.setWidth(w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 8);
+    auto* l = qobject_cast<QLabel*>(w);
+    const bool wraps = l && l->wordWrap();
+    const bool ok = wraps ? l->heightForWidth(w->width()) <= w->height() : need.width() <= w->width() + 1;
+    if (!ok)
+      ADD_FAILURE() << name << ": \"" << text.toStdString() << "\" needs " << need.width() << "x" << need.height()
+                    << " but has " << w->width() << "x" << w->height();
+  };
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->pixmap().isNull()) fits(l, l->text());
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) fits(b, b->text());
 
   QSet<QWidget*> radios;
   const QList<QWidget*> targets = tabTargets(d, radios);
