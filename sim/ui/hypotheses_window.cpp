@@ -281,6 +281,11 @@ void HypothesesWindow::keyPressEvent(QKeyEvent* e) {
   else addHypothesis();
 }
 
+void HypothesesWindow::mousePressEvent(QMouseEvent* e) {
+  toTop();
+  QWidget::mousePressEvent(e);
+}
+
 bool HypothesesWindow::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress) {
     toTop();

@@ -46,6 +46,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

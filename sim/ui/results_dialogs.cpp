@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "app/session.h"
 #include "inference/ui/font_mapping.h"
@@ -89,8 +90,9 @@ ResultsDialog::ResultsDialog(QWidget* owner, Session& s, const ResultsView& view
     item->setData(kScoreRole, toQt(l.score));
     item->setData(kPositiveRole, l.positive);
   }
-  text(this, du, 105, "(Scores for findings are in parentheses)", 8, 172, 200)->setVisible(view.suggestShown ||
-                                                                                             view.explainShown);
+  // The note stands while the lines carry scores.
+  const bool scored = std::any_of(view.lines.begin(), view.lines.end(), [](const ResultsLine& l) { return !l.score.empty(); });
+  text(this, du, 105, "(Scores for findings are in parentheses)", 8, 172, 200)->setVisible(scored);
   QPushButton* go = endingButton(this, du, 1, "&Continue", 30, 186, 70);
   go->setDefault(true);
   endingButton(this, du, 2, "Zorad &Suggests", 122, 186, 70)->setVisible(view.suggestShown);

@@ -3,6 +3,7 @@
 // in pre-hypothesis mode, the switch to the scoring layout, a hypothesis from the picker, scored
 // requests with a suggestion and an explained score, a save, a reopen that goes on where it
 // stopped, and the congratulations.
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -387,6 +388,33 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
   EXPECT_EQ(p.hypotheses(), nullptr);
   // The findings asked for and the hidden patient are all in the consultation.
   EXPECT_GT(caseFindings(s).count, findings);
+  s.caseRecord.modified = false;
+}
+
+TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSide) {
+  SimulationProgram p;
+  Session& s = p.s();
+  MainFrame& f = p.frame();
+  ASSERT_TRUE(f.command(101));
+  s.random.reseed(kSeed);
+  ModalScript script;
+  script
+      .expect("SIM_METHOD",
+              [](QWidget* d) {
+                EXPECT_FALSE(control<QCheckBox>(d, 110)->isChecked());
+                control<QCheckBox>(d, 110)->setChecked(true);
+                clickLater(d, 1);
+              })
+      .click("STARTCASE", 1);
+  ASSERT_TRUE(f.command(102));
+  ASSERT_TRUE(script.waitFinished());
+  QApplication::processEvents();
+  EXPECT_FALSE(s.caseRecord.simulation);
+  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  EXPECT_NE(f.findMdiChild("HstListWClass"), nullptr);
+  EXPECT_EQ(p.hypotheses(), nullptr);
+  EXPECT_GT(caseFindings(s).count, 1);
   s.caseRecord.modified = false;
 }
 
