@@ -77,6 +77,7 @@ void HypothesesWindow::buildScoringLayout() {
   // The list fits the window, which is narrower than the list's described 256 pixels.
   list_->setGeometry(2, 2, kWidth - 12, 120);
   list_->setFont(toQFont(fontFor(s_.fonts, FontRole::differential)));
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPalette pal = list_->palette();
   pal.setColor(QPalette::Base, Qt::white);
   pal.setColor(QPalette::Text, Qt::black);

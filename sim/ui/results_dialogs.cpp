@@ -93,7 +93,9 @@ ResultsDialog::ResultsDialog(QWidget* owner, Session& s, const ResultsView& view
   // The note stands while the lines carry scores.
   const bool scored = std::any_of(view.lines.begin(), view.lines.end(), [](const ResultsLine& l) { return !l.score.empty(); });
   text(this, du, 105, "(Scores for findings are in parentheses)", 8, 172, 200)->setVisible(scored);
-  QPushButton* go = endingButton(this, du, 1, "&Continue", 30, 186, 70);
+  // Continue stands alone in the middle when the other two are hidden.
+  const bool alone = !view.suggestShown && !view.explainShown;
+  QPushButton* go = endingButton(this, du, 1, "&Continue", alone ? 123 : 30, 186, 70);
   go->setDefault(true);
   endingButton(this, du, 2, "Zorad &Suggests", 122, 186, 70)->setVisible(view.suggestShown);
   endingButton(this, du, 104, "&Explain Scoring", 214, 186, 70)->setVisible(view.explainShown);
