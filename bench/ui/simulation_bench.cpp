@@ -2,8 +2,8 @@
 // base: a request for a finding of the simulated disease answered from the hidden patient,
 // scored against the best information for the hypothesis, propagated, and the working
 // hypotheses, the patient windows and the differential refreshed and painted. The results
-// dialog closes at once; the saved simulation is reopened (outside the timing) once the
-// disease's findings have all been asked.
+// dialog is painted and continued at once; the saved simulation is reopened (outside the
+// timing) once the disease's findings have all been asked.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "sim/request_scoring.h"
 #include "sim/simulation_files.h"
 #include "sim/simulation_flow.h"
+#include "sim/ui/results_dialogs.h"
 #include "sim/ui/tests/scored_simulation.h"
 #include "sim/working_hypotheses.h"
 #include "tests/support/kb_files.h"
@@ -58,7 +59,13 @@ struct SimulatingProgram {
     frame().resize(1024, 768);
     zorad::QtUiPort& port = program->port();
     port.startCaseDialog = [](const zorad::StartCaseView&) { return true; };
-    port.resultsDialog = [](const zorad::ResultsView&) { return zorad::ResultsAction::proceed; };
+    // The results are laid out and painted, then continued at once.
+    port.resultsDialog = [this](const zorad::ResultsView& v) {
+      zorad::ResultsDialog d(&frame(), s(), v);
+      d.show();
+      d.grab();
+      return zorad::ResultsAction::proceed;
+    };
     port.congratulationsDialog = [](std::string_view) {};
     zorad::test::AcceptModals accept;  // the message that scoring begins
     Session& ss = s();
