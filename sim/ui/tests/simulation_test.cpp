@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/session.h"
+#include "case/differential.h"
 #include "case/ui/main_frame.h"
 #include "kb/random_source.h"
 #include "lexicon/ui/selection_list.h"
@@ -416,6 +417,46 @@ TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSi
   EXPECT_EQ(p.hypotheses(), nullptr);
   EXPECT_GT(caseFindings(s).count, 1);
   s.caseRecord.modified = false;
+}
+
+TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereItCannotBeMadeBest) {
+  SimulationProgram p;
+  Session& s = p.s();
+  MainFrame& f = p.frame();
+  ASSERT_TRUE(startScoredSimulation(f));
+  f.refreshCase();
+  HypothesesWindow* w = p.hypotheses();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(frameListCount(s), 0);
+  const HypothesisKey top = keyOfFrame(s, frameListEntry(s, 0).frameIndex);
+  auto lineOf = [&s](const HypothesisKey& key) {
+    for (int i = 0; i < s.simulation.hypothesisCount; ++i)
+      if (s.simulation.workingHypotheses[static_cast<std::size_t>(i)].key == key) return i;
+    return -1;
+  };
+  // The program's top disease leaves the list (made second first, when it is the best).
+  if (lineOf(top) == 0) {
+    w->list()->setCurrentRow(1);
+    w->makeBest();
+  }
+  if (lineOf(top) > 0) {
+    w->list()->setCurrentRow(lineOf(top));
+    w->deleteSelected();
+  }
+  ASSERT_EQ(lineOf(top), -1);
+  s.caseRecord.modified = false;
+  ASSERT_TRUE(f.command(302));
+  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  ASSERT_EQ(lineOf(top), 1);
+  EXPECT_EQ(rowsOf(w->list()).size(), s.simulation.hypothesisCount);
+  SeenMessage seen;
+  ModalScript script;
+  script.message(QMessageBox::Ok, &seen);
+  w->list()->setCurrentRow(1);
+  clickLater(w, 103);
+  ASSERT_TRUE(script.waitFinished());
+  EXPECT_EQ(seen.text.toStdString(), kAutoAddedNotBest);
+  EXPECT_EQ(lineOf(top), 1);
 }
 
 TEST(SimulationWindows, TheStartUpSimulationRunsTheMethodDialogAndComesBackWhenItIsCancelled) {
