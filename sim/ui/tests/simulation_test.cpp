@@ -79,6 +79,12 @@ struct SimulationProgram : StartedProgram {
   Session& s() { return program->session(); }
   MainFrame& frame() { return *program->frame(); }
   HypothesesWindow* hypotheses() { return HypothesesWindow::find(frame()); }
+  // The scored simulation of the score history's tests, with its working-hypotheses window.
+  HypothesesWindow* startScored() {
+    if (!startScoredSimulation(frame())) return nullptr;
+    frame().refreshCase();
+    return hypotheses();
+  }
   QString caption() {
     QMdiSubWindow* w = frame().findMdiChild("HypWClass");
     return w ? w->windowTitle() : QString();
@@ -303,9 +309,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   SimulationProgram p;
   Session& s = p.s();
   MainFrame& f = p.frame();
-  ASSERT_TRUE(startScoredSimulation(f));
-  f.refreshCase();
-  HypothesesWindow* w = p.hypotheses();
+  HypothesesWindow* w = p.startScored();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->scoringLayout());
   QStringList lines;
@@ -423,9 +427,7 @@ TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereI
   SimulationProgram p;
   Session& s = p.s();
   MainFrame& f = p.frame();
-  ASSERT_TRUE(startScoredSimulation(f));
-  f.refreshCase();
-  HypothesesWindow* w = p.hypotheses();
+  HypothesesWindow* w = p.startScored();
   ASSERT_NE(w, nullptr);
   ASSERT_GT(frameListCount(s), 0);
   const HypothesisKey top = keyOfFrame(s, frameListEntry(s, 0).frameIndex);
