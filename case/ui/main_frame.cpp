@@ -13,6 +13,7 @@
 #include "case/differential.h"
 #include "case/menus.h"
 #include "case/saving.h"
+#include "case/simulation_file.h"
 #include "case/ui/case_file_dialogs.h"
 #include "case/print_job.h"
 #include "case/ui/comments_window.h"
@@ -223,6 +224,7 @@ bool MainFrame::closeCase() {
     if (QMdiSubWindow* w = findMdiChild(name)) drop(w);
   for (QMdiSubWindow* w : mdi_->subWindowList()) drop(w);
   closeDifferential(s_);
+  if (s_.caseRecord.simulation) releaseLog(s_);  // the interactions buffer goes with the simulation
   changeMenuState(1);
   s_.caseRecord.minimalDifferentialActive = false;
   s_.caseRecord.modified = false;

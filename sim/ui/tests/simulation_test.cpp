@@ -358,6 +358,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   QApplication::processEvents();
   EXPECT_EQ(p.hypotheses(), nullptr);
   EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.simulationLog.buffer, nullptr);  // the interactions buffer is freed
 }
 
 TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecomeAConsultation) {
