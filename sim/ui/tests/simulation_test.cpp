@@ -462,6 +462,47 @@ TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereI
   EXPECT_EQ(lineOf(top), 1);
 }
 
+TEST(SimulationWindows, DataAreRequestedThroughTheHierarchyToo) {
+  SimulationProgram p;
+  Session& s = p.s();
+  HypothesesWindow* w = p.startScored();
+  ASSERT_NE(w, nullptr);
+  const int before = caseFindings(s).count;
+  QStringList shown;
+  ModalScript script;
+  script.click("SEARCHFIND", 3)
+      .expect("HIER_FIND",
+              [](QWidget* d) {
+                auto* list = control<SelectionListView>(d, 106);
+                ASSERT_NE(list, nullptr);
+                QStringList rows;
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                  rows << list->model()->index(row, 0).data().toString();
+                const int row = static_cast<int>(rows.indexOf("PRESENTING SYMPTOMS"));
+                ASSERT_GE(row, 0) << rows.join("|").toStdString();
+                list->setCurrentIndex(list->model()->index(row, 0));
+                QTest::keyClick(list, Qt::Key_Right);
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                  if (list->model()->index(r, 0).data().toString().contains("cough")) {
+                    list->setCurrentIndex(list->model()->index(r, 0));
+                    QTest::keyClick(list, Qt::Key_Y);
+                    break;
+                  }
+                clickLater(d, 101);
+              })
+      .expect("SHOWRESULTS", [&shown](QWidget* d) {
+        shown = rowsOf(control<QListWidget>(d, 101));
+        clickLater(d, 1);
+      });
+  w->list()->setCurrentRow(0);
+  w->requestData(0);
+  ASSERT_TRUE(script.waitFinished());
+  EXPECT_TRUE(shown.join("|").contains("cough")) << shown.join("|").toStdString();
+  EXPECT_GT(caseFindings(s).count, before);
+  s.selection.hierarchicalMode = false;
+  s.caseRecord.modified = false;
+}
+
 TEST(SimulationWindows, TheStartUpSimulationRunsTheMethodDialogAndComesBackWhenItIsCancelled) {
   StartedProgram p(false);
   Session& s = p.program->session();
