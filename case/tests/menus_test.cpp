@@ -50,6 +50,37 @@ TEST(Menus, EachMenuBarHasItsPopupsAndSeparators) {
   EXPECT_EQ(menuBar(MenuResource::consultation)[3].commands.back().text, "Show Re&maining Findings");
 }
 
+// The program is used from the keyboard alone: every pop-up and every command has a mnemonic,
+// none shared within its menu (the bar's titles among themselves, each pop-up's commands) but
+// where the given texts share one.
+TEST(Menus, EveryPopupAndCommandHasItsOwnMnemonic) {
+  auto key = [](const std::string& text) {
+    const std::size_t at = text.find('&');
+    return at == std::string::npos || at + 1 >= text.size() ? '\0' : static_cast<char>(std::tolower(text[at + 1]));
+  };
+  for (MenuResource r : {MenuResource::base, MenuResource::consultation, MenuResource::simulation,
+                         MenuResource::simulationNoCheat, MenuResource::test}) {
+    std::string titlesSeen;
+    for (const PopupMenu& p : menuBar(r)) {
+      const char t = key(p.title);
+      EXPECT_NE(t, '\0') << p.title;
+      EXPECT_EQ(titlesSeen.find(t), std::string::npos) << "Alt+" << t << " twice in the bar, at " << p.title;
+      titlesSeen += t;
+      std::string seen;
+      for (const MenuCommand& c : p.commands) {
+        if (c.number == 0) continue;
+        const char k = key(c.text);
+        EXPECT_NE(k, '\0') << c.text;
+        // The consultation menu's own text shares M with Propose Minimal DDx; M then moves
+        // between the two.
+        if (c.text == "Show Re&maining Findings") continue;
+        EXPECT_EQ(seen.find(k), std::string::npos) << p.title << ": " << k << " twice, at " << c.text;
+        seen += k;
+      }
+    }
+  }
+}
+
 TEST(Menus, EveryStateDisablesItsCommands) {
   FixtureSession fs;
   Session& s = fs.s;

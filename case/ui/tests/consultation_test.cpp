@@ -481,7 +481,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_TRUE(rows[1].contains("acute myocardial infarction")) << rows[1].toStdString();
   EXPECT_FALSE(diseaseRows(f).join("|").contains("acute myocardial infarction"));
   EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data:");
-  for (int c : {206, 301, 303, 304, 305, 306, 308, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
+  for (int c : {206, 301, 303, 304, 305, 306, 308, 309, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
   EXPECT_TRUE(f->action(406)->isEnabled());
   EXPECT_EQ(f->findMdiChild("CancelWClass"), nullptr);  // only while the steps run
 
@@ -507,7 +507,11 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data: ");
   EXPECT_EQ(patientData(f), remaining);
   EXPECT_FALSE(f->action(408)->isEnabled());
-  // A double click on a row shows its findings too.
+  // Enter on a row shows its findings, as a double click does.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+  ASSERT_TRUE(f->command(408));
   const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
@@ -524,7 +528,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_EQ(patientData(f), dataBefore);
   EXPECT_EQ(s.caseRecord.testCharge, chargeBefore);
   EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Patient Data: ");
-  for (int c : {301, 303, 304, 305, 306, 308}) EXPECT_TRUE(f->action(c)->isEnabled()) << c;
+  for (int c : {301, 303, 304, 305, 306, 308, 309}) EXPECT_TRUE(f->action(c)->isEnabled()) << c;
   for (int c : {406, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
 
   // Saved while the minimal differential shows: the whole case is saved.
@@ -575,6 +579,17 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   EXPECT_EQ(patientData(f), dataBefore);
   EXPECT_TRUE(f->action(301)->isEnabled());
+
+  // A disease chosen in the differential is the one step, whichever command runs.
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  ASSERT_GE(diseasesBefore.size(), 2) << diseasesBefore.join("|").toStdString();
+  diff->list(0)->setCurrentIndex(diff->list(0)->model()->index(1, 0));
+  ASSERT_TRUE(f->command(405));
+  QStringList rows = lineTexts(control<QListView>(f->findChildWindow("PmmWClass"), 3007));
+  ASSERT_EQ(rows.size(), 2) << rows.join("|").toStdString();
+  EXPECT_TRUE(rows[1].endsWith(diseasesBefore[1].mid(5).trimmed())) << rows[1].toStdString();
+  ASSERT_TRUE(f->command(406));
+  EXPECT_EQ(diseaseRows(f), diseasesBefore);
 
   // Closing the minimal window restores the case too.
   ASSERT_TRUE(f->command(404));
