@@ -45,7 +45,9 @@ void DifferentialRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
   } else if (depth == 0) {
     const int nameColumn = fm.horizontalAdvance(" 99%") + 5;
     const int changeColumn = s_.differential.showChanges ? fm.horizontalAdvance("(99%)") + 5 : 0;
-    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, prefix.left(5));
+    // The percent signs line up, so that "<1%", wider than "99%" in most fonts, keeps its gap.
+    p->drawText(QRect(r.left(), r.top(), nameColumn - 5, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                prefix.left(5).trimmed());
     if (changeColumn) p->drawText(r.adjusted(nameColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, prefix.mid(5).trimmed());
     p->drawText(r.adjusted(nameColumn + changeColumn, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
   } else {
