@@ -34,6 +34,10 @@
 #include "platform/ui/qt_ui_port.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/ui/cheat_dialogs.h"
+#include "sim/ui/method_dialogs.h"
+#include "sim/ui/results_dialogs.h"
+#include "sim/ui/simulation_commands.h"
+#include "sim/ui/start_dialogs.h"
 
 namespace zorad::test {
 namespace {
@@ -238,6 +242,26 @@ std::vector<DialogCase> dialogCases() {
        {}},
       {"BROWSE", [](MainFrame& f) { pickFrame(f, PickerMode::browse); }, {}, {}},
       {"BROWSE_HELP", [](MainFrame& f) { showBrowseHelp(&f, 21); }, {}, {}},
+      {"SIM_METHOD", [](MainFrame& f) { runSimulationMethodDialog(&f, 102); }, {}, {}},
+      {"SELECT_ONE", [](MainFrame& f) { runSelectOneDialog(&f, {"Please select:", {"one row", "another row"}}); }, {}, {}},
+      {"SIMPLE_SEARCH",
+       [](MainFrame& f) {
+         std::string text = "cough";
+         runSimpleSearchDialog(&f, "Enter keyword(s) for search:", text);
+       },
+       {},
+       {}},
+      {"S_OPENOPTS", [](MainFrame& f) { runOpenOptionsDialog(f, false); }, {}, {}},
+      {"STARTCASE",
+       [](MainFrame& f) { StartCaseDialog(&f, {"A Patient", "is female, aged 40 years", "cough"}).exec(); },
+       {},
+       {}},
+      {"SIM_CONGRATS", [](MainFrame& f) { runCongratulations(&f, "Congratulations!"); }, {}, {}},
+      {"SHOWRESULTS",
+       [](MainFrame& f) { runResults(&f, f.session(), {{{"No----  cough  (53%)", false}}, true, true}); },
+       {},
+       {}},
+      {"S_EXPLAINSCORE", [](MainFrame& f) { runExplainScore(&f, {}); }, {}, {}},
   };
 }
 

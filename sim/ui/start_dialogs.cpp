@@ -106,6 +106,8 @@ CongratulationsDialog::CongratulationsDialog(QWidget* owner, std::string_view me
   border->setGeometry(0, 0, du.x(171), du.y(74));
   text(this, du, 100, toQt(message), 31, 9, 130, 56);
   QPushButton* ok = endingButton(this, du, 1, "OK", 7, 27, 15, 12);
+  // 15 units hold "OK" in the system font; a wider font gets the few pixels more it needs.
+  ok->setFixedWidth(std::max(ok->width(), ok->fontMetrics().horizontalAdvance("OK") + 8));
   ok->setDefault(true);
   setFixedSize(du.x(171), du.y(74));
   ok->setFocus();
