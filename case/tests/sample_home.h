@@ -27,10 +27,7 @@ inline bool sampleHomeBuilt() {
 }
 
 // Copies the sample home into dir.
-inline void copySampleHome(const std::filesystem::path& dir) {
-  std::filesystem::copy(builtSampleHome(), dir,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-}
+inline void copySampleHome(const std::filesystem::path& dir) { copyInstallation(builtSampleHome(), dir); }
 
 // A started session on a home folder.
 struct StartedSession {

@@ -62,7 +62,7 @@ TEST(ShippedLayWords, FindTheFindingsAndDiseasesTheyName) {
   if (!fs::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
   // The first start links the relations and writes beside them: a copy keeps the build's own.
   test::TempDir copy;
-  fs::copy(home, copy.path(), fs::copy_options::recursive);
+  test::copyInstallation(home, copy.path());
   test::FakeUi ui;
   Session s(ui, copy.path());
   ASSERT_TRUE(startUp(s)) << ::testing::PrintToString(ui.texts());

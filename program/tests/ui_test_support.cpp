@@ -21,8 +21,7 @@
 namespace zorad::test {
 
 HomeCopy::HomeCopy() {
-  std::filesystem::copy(std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home", dir_.path(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  copyInstallation(std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home", dir_.path());
 }
 
 void clickLater(QAbstractButton* b) {

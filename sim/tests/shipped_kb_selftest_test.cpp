@@ -19,7 +19,7 @@ TEST(ShippedKnowledgeBase, EachDiseaseWinsForItsSimulatedPatients) {
   const auto home = std::filesystem::path(ZORAD_BINARY_DIR) / "home";
   if (!std::filesystem::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
   TempDir dir;
-  std::filesystem::copy(home, dir.path(), std::filesystem::copy_options::recursive);
+  copyInstallation(home, dir.path());
   FakeUi ui;
   Session s{ui, dir.path()};
   ASSERT_TRUE(startUp(s));

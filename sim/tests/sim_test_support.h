@@ -26,24 +26,8 @@ inline std::filesystem::path sampleHome() { return std::filesystem::path(ZORAD_B
 
 // A copy of the sample installation in a fresh folder, so that the running log and saved cases
 // of a test stay its own.
-// Files other runs write into the sample home (snapshots, logs) come and go while tests run in
-// parallel: only the installation's own files are copied.
 inline std::filesystem::path copiedHome(const TempDir& dir) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(sampleHome(), ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path rel = fs::relative(it->path(), sampleHome(), ec);
-    if (ec) break;
-    if (it->is_directory(ec)) {
-      fs::create_directories(dir.path() / rel, ec);
-      continue;
-    }
-    const std::string name = it->path().filename().string();
-    if (name.size() > 4 && (name.substr(name.size() - 4) == ".tmp" || name.substr(name.size() - 4) == ".Tmp")) continue;
-    if (name.size() > 4 && (name.substr(name.size() - 4) == ".SIM" || name.substr(name.size() - 4) == ".CON")) continue;
-    fs::copy_file(it->path(), dir.path() / rel, fs::copy_options::overwrite_existing, ec);
-    ec.clear();
-  }
+  copyInstallation(sampleHome(), dir.path());
   return dir.path();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/kb_files.h"
 
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -181,6 +182,29 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+void copyInstallation(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  auto scratch = [](const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".tmp" || ext == ".sim" || ext == ".con" || ext == "part";
+  };
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const fs::path rel = fs::relative(it->path(), from, e);
+    if (e) continue;
+    if (it->is_directory(e)) {
+      fs::create_directories(to / rel, e);
+      continue;
+    }
+    if (scratch(it->path().filename().string())) continue;
+    fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, e);
+  }
 }
 
 }  // namespace zorad::test

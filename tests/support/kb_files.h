@@ -43,6 +43,12 @@ private:
   std::filesystem::path path_;
 };
 
+// Copies an installation directory (a built home) into `to`: its knowledge-base folders and
+// files, not the scratch files a running program writes there (*.tmp, the simulation log, saved
+// .CON and .SIM cases), and without failing on a file that another process removes meanwhile.
+// Tests run on such copies, so that none writes into a home that other tests read.
+void copyInstallation(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Indexes of the codes of KbFiles::small(), in table order.
 namespace smallkb {
 constexpr int age = 0;       // 1.1.2

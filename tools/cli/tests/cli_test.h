@@ -33,7 +33,9 @@ protected:
     if (!bin || !std::filesystem::exists(home / "ZRDFILES" / "dcode.zrd"))
       GTEST_SKIP() << "the sample knowledge base is not built";
     cli_ = std::filesystem::path(bin) / "zorad-cli";
-    home_ = home;
+    // Each test on its own copy: the commands write snapshots and the simulation log there.
+    home_ = dir_.path() / "home";
+    copyInstallation(home, home_);
   }
 
   std::string caseFile(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/session.h"
 #include "tests/support/fake_ui.h"
+#include "tests/support/kb_files.h"
 #include "tools/cli/case_script.h"
 
 namespace zorad::cli {
@@ -31,8 +32,11 @@ std::vector<fs::path> caseFiles() {
 TEST(RegressionCases, EveryCaseYieldsItsDiagnosis) {
   const fs::path home = fs::path(ZORAD_BINARY_DIR) / "home";
   if (!fs::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
+  // On a copy: the cases' minimal differentials write their snapshots into the home.
+  test::TempDir copy;
+  test::copyInstallation(home, copy.path());
   test::FakeUi ui;
-  Session s(ui, home);
+  Session s(ui, copy.path());
   ASSERT_TRUE(startUp(s)) << ::testing::PrintToString(ui.texts());
   int cases = 0, expectations = 0;
   for (const fs::path& file : caseFiles()) {

@@ -47,8 +47,8 @@ TEST_F(SearchCommand, WordRelationsAreInForceAndNothingFoundIsAnEmptyList) {
 
 TEST_F(SearchCommand, AHomeWithoutRelationFilesSearchesPlainly) {
   namespace fs = std::filesystem;
-  const fs::path copy = dir_.path() / "home";
-  fs::copy(home_, copy, fs::copy_options::recursive);
+  const fs::path copy = dir_.path() / "plain-home";
+  zorad::test::copyInstallation(home_, copy);
   fs::remove(copy / "WORDRELS" / "r3Gen.rel");
   const Output r = run("search --json --home \"" + copy.string() + "\" SOB");
   EXPECT_EQ(r.status, 0);
