@@ -292,6 +292,7 @@ std::string formatSignificant(double x, int precision) {
   if (!std::isfinite(x)) x = 0;
   if (precision < 0) precision = 0;
   const int size = std::snprintf(nullptr, 0, "%*.*f", 3, precision, x);
+  if (size <= 0) return "0";
   std::string t(static_cast<std::size_t>(size) + 1, '\0');
   std::snprintf(t.data(), t.size(), "%*.*f", 3, precision, x);
   t.resize(static_cast<std::size_t>(size));

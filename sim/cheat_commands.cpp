@@ -77,9 +77,9 @@ bool hintFromCase(SimContext& s) {
   appendLogRecord(s, rec.encode());
   caseFindings(s).append(e);
   ResultsView view;
-  std::string line(e.valueText, strnlen(e.valueText, FindingEntry::kValueTextBytes));
-  line.resize(std::max<std::size_t>(line.size(), 8), ' ');
-  view.lines.push_back({line + "  " + findingName(s, h) + "  " + scoreText(s, h, scorecode::hint), a.code == revealcode::yes});
+  ResultsLine line = resultLine(s, e, true);
+  line.positive = a.code == revealcode::yes;
+  view.lines.push_back(line);
   queueFinding(s, h, a.value);
   s.propagation.userAction = true;
   propagateFindings(s);

@@ -189,20 +189,6 @@ struct Batch {
   int bestCategory = -1;
 };
 
-ResultsLine resultLine(SimContext& s, const ResultEntry& r, bool showScores) {
-  const FindingEntry& e = r.entry;
-  ResultsLine line;
-  line.answer.assign(e.valueText, strnlen(e.valueText, FindingEntry::kValueTextBytes));
-  line.phrase = findingName(s, e.codeIndex);
-  if (showScores) line.score = scoreText(s, e.codeIndex, e.scoreValue);
-  line.text = line.answer;
-  line.text.resize(std::max<std::size_t>(line.text.size(), 8), ' ');
-  line.text += "  " + line.phrase;
-  if (showScores) line.text += "  " + line.score;
-  line.positive = positiveAnswer(s, e);
-  return line;
-}
-
 void queueAndPropagate(SimContext& s, const std::vector<ResultEntry>& entries) {
   int queued = 0;
   for (const ResultEntry& r : entries) {
@@ -547,7 +533,7 @@ BatchReport handleDataRequests(SimContext& s, const std::vector<std::int16_t>& r
   bool suggested = false;  // "Zorad Suggests" hides itself once pressed
   for (;;) {
     ResultsView view;
-    for (const ResultEntry& r : b.entries) view.lines.push_back(resultLine(s, r, showScores));
+    for (const ResultEntry& r : b.entries) view.lines.push_back(resultLine(s, r.entry, showScores));
     view.suggestShown = showScores && scoring && !suggested;
     view.explainShown = showScores && scoring && b.bestCategory != 100 && b.refs.overall > 0;
     report.lines.clear();
@@ -577,6 +563,19 @@ BatchReport handleDataRequests(SimContext& s, const std::vector<std::int16_t>& r
   endOfRequestStep(s);
   sim.autoAddedHypothesis = {};
   return report;
+}
+
+ResultsLine resultLine(SimContext& s, const FindingEntry& e, bool showScores) {
+  ResultsLine line;
+  line.answer.assign(e.valueText, strnlen(e.valueText, FindingEntry::kValueTextBytes));
+  line.phrase = findingName(s, e.codeIndex);
+  if (showScores) line.score = scoreText(s, e.codeIndex, e.scoreValue);
+  line.text = line.answer;
+  line.text.resize(std::max<std::size_t>(line.text.size(), 8), ' ');
+  line.text += "  " + line.phrase;
+  if (showScores) line.text += "  " + line.score;
+  line.positive = positiveAnswer(s, e);
+  return line;
 }
 
 }  // namespace zorad

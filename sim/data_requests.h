@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kb/case_state.h"
+#include "platform/ui_port.h"
 
 namespace zorad {
 
@@ -62,5 +63,9 @@ BatchReport handleDataRequests(SimContext& s, const std::vector<std::int16_t>& r
 
 // A score byte as the results show it: "(42%)", "CNFRM", "REDNT", "ZORAD", "HINT " or blanks.
 std::string scoreText(SimContext& s, std::int16_t codeIndex, std::uint8_t scoreValue);
+
+// One line of the results dialog for a finding entry: its answer, its phrase and, with
+// showScores, the score of its score byte, each as a column and joined in the line's text.
+ResultsLine resultLine(SimContext& s, const FindingEntry& e, bool showScores);
 
 }  // namespace zorad

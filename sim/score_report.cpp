@@ -95,7 +95,7 @@ private:
 
   void emit(std::optional<int> h, std::optional<int> d, std::string body, int indent) {
     std::string area(16, ' ');
-    char buf[8];
+    char buf[16];
     if (h && *h >= 0) {
       std::snprintf(buf, sizeof buf, "%3d%%", *h);
       area.replace(1, 4, buf);

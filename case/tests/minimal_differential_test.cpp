@@ -218,7 +218,9 @@ TEST(MinimalDifferential, AQuestionGoesWithItsAnswersUnlessAnotherYesAnswerStays
     MinimalSession c(threeDiseases());
     ASSERT_TRUE(c.yes("1.10"));
     ASSERT_TRUE(c.yes("1.10.1"));
-    if (k.otherAnswer) ASSERT_TRUE(c.enter(k.otherAnswer, k.otherClass == AnswerClass::Yes ? 5.0f : 1.0f, k.otherClass));
+    if (k.otherAnswer) {
+      ASSERT_TRUE(c.enter(k.otherAnswer, k.otherClass == AnswerClass::Yes ? 5.0f : 1.0f, k.otherClass));
+    }
     MinimalRow row;
     ASSERT_TRUE(setAsideExplained(c.s, c.frame("{1.1"), row));
     std::vector<std::int16_t> expected;

@@ -578,7 +578,9 @@ TEST(ValueFrame, BranchThresholdIsAboveNinePointNineNine) {
     r.closenessTrue = t;
     EXPECT_TRUE(chooseValueBranch(v.c.fs.s, v.c.kb.frameFirstSlot(v.c.frame), 2, then, r));
     EXPECT_EQ(r.determined, determined) << t;
-    if (determined) EXPECT_EQ(r.value, 5.0f);
+    if (determined) {
+      EXPECT_EQ(r.value, 5.0f);
+    }
   }
 }
 

@@ -231,7 +231,7 @@ TEST_F(GroupTest, AGroupLineThatNamesAFolderIsAFailedIcon) {
   std::filesystem::create_directories(disks.disk2 / "ZRDFILES");
   std::filesystem::create_directories(disks.driveC / "WINDOWS" / "FOLDER.GRP");
   test::writeBytes(disks.disk1 / "FOLDER.GRP", test::sampleGroupFile());
-  for (const std::string script : {dosText({"!."}), dosText({"@DISK2", "!ZRDFILES"}), dosText({"!"}),
+  for (const std::string& script : {dosText({"!."}), dosText({"@DISK2", "!ZRDFILES"}), dosText({"!"}),
                                    dosText({"!FOLDER.GRP"})}) {
     test::ScriptedTerminal keys;
     keys.press(key::kEnter).press(key::kEnter);

@@ -222,7 +222,9 @@ TEST(BestInformation, ADroppedHypothesisIsPursuedOnlyWhenTheUserSaysSo) {
     EXPECT_FALSE(c.ui.saw("No more"));
     // Yes: the pursued hypothesis alone is offered again (and the offer left with Exit).
     EXPECT_EQ(c.ui.offers.size(), answer == Answer::yes ? 2u : 1u);
-    if (answer == Answer::yes) EXPECT_EQ(c.ui.offers[1].header, c.ui.offers[0].header);
+    if (answer == Answer::yes) {
+      EXPECT_EQ(c.ui.offers[1].header, c.ui.offers[0].header);
+    }
   }
 }
 

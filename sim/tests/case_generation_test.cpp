@@ -55,15 +55,18 @@ TEST(CaseGenerationSample, EveryDiseaseYieldsPatientsItsFramesPermit) {
           continue;
         }
         EXPECT_TRUE(st == 11 || st == 12 || st == 14 || st == 22 || st == 24) << name << " status " << int(st);
-        if (listedUnder(kb, sexKey, c)) EXPECT_TRUE(st != 11 && st != 14) << name << " excluded code " << c;
+        if (listedUnder(kb, sexKey, c)) {
+          EXPECT_TRUE(st != 11 && st != 14) << name << " excluded code " << c;
+        }
       }
       const std::int16_t cc = kb.findCode(s.simulation.chiefComplaintCode.bytes, 6);
       ASSERT_GE(cc, 0) << name;
       EXPECT_EQ(kb.codeStatus(cc), status::hiddenYes) << name;
       EXPECT_GE(s.simulation.age, 17);
       revealAll(s);
-      if (kb.frameKind(d) == framekind::boolean)
+      if (kb.frameKind(d) == framekind::boolean) {
         EXPECT_GE(kb.closenessToTrue(d), 0.99f) << name;  // the logic holds for its own patient
+      }
     }
     if (generated == 0) never.push_back(frameName(s, d));
     else EXPECT_GE(generated, 20) << frameName(s, d);
@@ -128,7 +131,9 @@ TEST(CaseGeneration, SexAgeNumbersAndTheComplaintFollowTheDisease) {
       EXPECT_NE(sc.ss.status("1.10.3"), status::hiddenYes);  // excluded for men
     }
     const SimulatedValue* k = s.simulation.valueOf(sc.ss.code("7.1.1"));
-    if (k) EXPECT_EQ(sc.ss.status("7.1.1"), status::hiddenValue);
+    if (k) {
+      EXPECT_EQ(sc.ss.status("7.1.1"), status::hiddenValue);
+    }
     const std::int16_t cc = s.kb.findCode(s.simulation.chiefComplaintCode.bytes, 6);
     EXPECT_TRUE(s.kb.codeFlags(cc) & codeflag::chiefComplaint);
     EXPECT_EQ(s.kb.codeStatus(cc), status::hiddenYes);

@@ -56,17 +56,30 @@ TEST(CheatCommands, HintsFinalDiagnosisAndAllData) {
   while (hintFromCase(s) && hints < 40) ++hints;
   EXPECT_GT(hints, 0);
   EXPECT_TRUE(ss.ui.saw(kNoHints));
+  // Each hint shows one results line whose columns the dialog draws: answer, phrase, "HINT ".
+  ASSERT_EQ(ss.ui.resultsViews.size(), static_cast<std::size_t>(hints));
+  for (const ResultsView& v : ss.ui.resultsViews) {
+    ASSERT_EQ(v.lines.size(), 1u);
+    const ResultsLine& l = v.lines[0];
+    EXPECT_FALSE(l.answer.empty()) << l.text;
+    EXPECT_FALSE(l.phrase.empty()) << l.text;
+    EXPECT_EQ(l.score, "HINT ") << l.text;
+    EXPECT_NE(l.text.find(l.phrase), std::string::npos) << l.text;
+  }
   EXPECT_EQ(s.kb.codeStatus(cc), status::yes);
   for (std::int16_t c = 0; c < s.kb.codeCount; ++c) {
     const std::uint8_t cls = s.kb.codeBytes(c)[0];
     const std::uint8_t st = s.kb.codeStatus(c);
-    if ((cls == 1 || cls == 6) && s.kb.codeDepth(c) > 0)
+    if ((cls == 1 || cls == 6) && s.kb.codeDepth(c) > 0) {
       EXPECT_TRUE(st != status::hiddenYes && st != status::hiddenNo && st != status::hiddenValue) << c;
+    }
   }
   ss.ui.defaultAnswer = Answer::yes;
   ASSERT_TRUE(runAllData(s));
   for (std::int16_t c = 0; c < s.kb.codeCount; ++c)
-    if (s.kb.codeDepth(c) > 0) EXPECT_NE(s.kb.codeStatus(c), status::hiddenYes) << c;
+    if (s.kb.codeDepth(c) > 0) {
+      EXPECT_NE(s.kb.codeStatus(c), status::hiddenYes) << c;
+    }
   EXPECT_FALSE(s.caseRecord.modified);
 }
 

@@ -42,7 +42,9 @@ TEST(CheatMenu, IsShownOnTheSimulationMenuUnlessThePreferenceLeavesItOut) {
     EXPECT_EQ(cheat != nullptr, !noCheat);
     for (int n : {601, 602, 603}) {
       EXPECT_EQ(frame->action(n) != nullptr, !noCheat) << n;
-      if (!noCheat) EXPECT_TRUE(frame->action(n)->isEnabled()) << n;
+      if (!noCheat) {
+        EXPECT_TRUE(frame->action(n)->isEnabled()) << n;
+      }
     }
     if (cheat) {
       QStringList texts;
@@ -97,8 +99,9 @@ TEST(CheatMenu, HintsComeFromTheCaseUntilNoneIsLeftAndTheScoresStayOpen) {
   for (std::int16_t c = 0; c < s.kb.codeCount; ++c) {
     const std::uint8_t cls = s.kb.codeBytes(c)[0];
     const std::uint8_t st = s.kb.codeStatus(c);
-    if ((cls == 1 || cls == 6) && s.kb.codeDepth(c) > 0)
+    if ((cls == 1 || cls == 6) && s.kb.codeDepth(c) > 0) {
       EXPECT_TRUE(st != status::hiddenYes && st != status::hiddenNo && st != status::hiddenValue) << c;
+    }
   }
   EXPECT_TRUE(frame->action(307)->isEnabled());
 }

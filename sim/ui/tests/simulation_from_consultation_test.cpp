@@ -99,8 +99,9 @@ TEST_F(SimulationFromConsultation, ATeachingCaseAndATestCase) {
     ASSERT_TRUE(readSimulationStream(s, file(name), stream));
     bool summarised = false, shownLater = false;
     for (const SimRecord& r : stream.records) {
-      if (r.type() == simrecord::caseStart)
+      if (r.type() == simrecord::caseStart) {
         EXPECT_EQ(s.kb.findCode(CaseStartRecord::decode(r).chiefComplaint.bytes, kCodeSize), first);
+      }
       if (r.type() == simrecord::summary) {
         std::uint8_t block[kScoreBlockSize] = {};
         const SummaryRecord sum = SummaryRecord::decode(r, block);
@@ -212,7 +213,9 @@ TEST_F(SimulationFromConsultation, RefusalsSayWhyAndWriteNothing) {
       if (r.message.empty()) script.click("S_SAVETYPE", 2);
       else script.message(QMessageBox::Ok, &seen);
     });
-    if (!r.message.empty()) EXPECT_EQ(seen.text, toQt(r.message));
+    if (!r.message.empty()) {
+      EXPECT_EQ(seen.text, toQt(r.message));
+    }
     EXPECT_FALSE(std::filesystem::exists(file(r.name)));
   }
 }
