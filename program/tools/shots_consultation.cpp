@@ -1,5 +1,6 @@
 // Pictures of the consultation's windows and dialogs, with the sample case open.
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 
 #include "app/session.h"
 #include "case/differential.h"
@@ -26,6 +27,11 @@ void shootConsultation(Shots& shots) {
   Session& s = shots.s;
   shots.save(&frame, "ZoradWClass");
   for (const char* name : {"DiffWClass", "PatInfoWClass", "HstListWClass"}) shots.save(frame.findMdiChild(name), name);
+  // The printouts of the differential and of the patient record.
+  for (const char* name : {"DiffWClass", "HstListWClass"}) {
+    frame.bringToTop(frame.findMdiChild(name));
+    shots.printPdf(name);
+  }
 
   const std::int16_t finding = s.kb.findCode(s.kb.codeBytes(caseFindings(s).codeIndexAt(1)), 6);
   if (ExplainWindow::showFor(frame, finding)) shots.save(frame.findMdiChild("ExpWClass"), "ExpWClass");
@@ -33,7 +39,9 @@ void shootConsultation(Shots& shots) {
       WhyWindow::showFor(frame, top))
     shots.save(frame.findMdiChild("WhyWClass"), "WhyWClass");
   if (auto* c = CommentsWindow::showFor(frame)) {
+    c->edit()->setPlainText("Pain began at rest two hours ago.\nNo earlier episodes; father had a heart attack at 58.");
     shots.save(frame.findMdiChild("ComWClass"), "ComWClass");
+    shots.printPdf("ComWClass");
     c->parentWidget()->close();
   }
 
