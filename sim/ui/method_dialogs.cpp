@@ -68,9 +68,13 @@ SelectOneDialog::SelectOneDialog(QWidget* parent, const SelectOneRequest& reques
   setObjectName("SELECT_ONE");
   setWindowTitle(" ");
   const DialogUnits du(this);
-  auto* prompt = label(this, du, toQt(request.prompt), 8, 6, 220);
+  // A prompt longer than the list is wide takes a second line from the list's top.
+  const QString text = toQt(request.prompt);
+  const int extra = fontMetrics().horizontalAdvance(text) > du.x(220) ? 9 : 0;
+  auto* prompt = label(this, du, text, 8, 6, 220, 10 + extra);
   prompt->setObjectName("ctl100");
-  list_ = du.place(new QListWidget(this), 8, 18, 220, 140);
+  prompt->setWordWrap(true);
+  list_ = du.place(new QListWidget(this), 8, 18 + extra, 220, 140 - extra);
   list_->setObjectName("ctl101");
   for (const std::string& row : request.rows) list_->addItem(toQt(row));
   select_ = endingButton(this, du, 1, "&Select", 50, 164, 56);
