@@ -68,7 +68,16 @@ ModalScript& ModalScript::click(const QString& name, int number) {
 void ModalScript::tick() {
   if (busy_) return;
   QWidget* w = QApplication::activeModalWidget();
-  if (steps_.empty()) return;
+  if (steps_.empty()) {
+    // A modal window nobody expected, left open, would block the test for ever: it fails and
+    // is closed.
+    waited_ = w && w->isVisible() ? waited_ + 5 : 0;
+    if (waited_ > 8000) {
+      ADD_FAILURE() << "a modal window no step expected stayed open: " << w->objectName().toStdString();
+      closeModalWindows();
+    }
+    return;
+  }
   // A dialog already acted on is passed over until it has closed.
   // A dialog just acted on is passed over for a moment, while the step's click takes effect.
   const bool justActed = w && w == last_.data() && lastAt_.elapsed() < 150;
@@ -91,13 +100,20 @@ void ModalScript::tick() {
     ADD_FAILURE() << "timed out waiting for " << steps_.front().name.toStdString() << "; open: "
                   << (w ? w->objectName().toStdString() : std::string("nothing"));
     steps_.clear();
-    // Close whatever is open so that the test can end.
-    while (QWidget* m = QApplication::activeModalWidget()) {
-      if (auto* d = qobject_cast<QDialog*>(m)) d->done(0);
-      else m->close();
-      QApplication::processEvents();
-      if (QApplication::activeModalWidget() == m) break;
-    }
+    closeModalWindows();
+  }
+}
+
+void ModalScript::closeModalWindows() {
+  // Close whatever is open so that the test can end.
+  waited_ = 0;
+  while (QWidget* m = QApplication::activeModalWidget()) {
+    if (auto* d = qobject_cast<QDialog*>(m))
+      d->done(0);
+    else
+      m->close();
+    QApplication::processEvents();
+    if (QApplication::activeModalWidget() == m) break;
   }
 }
 

@@ -55,8 +55,9 @@ struct SeenMessage {
 };
 
 // The modal windows expected, in order. Each step names the dialog (its objectName; message
-// boxes are "MessageBox") and acts on it. A step not met within the timeout fails the test and
-// closes what is open, so that no test hangs.
+// boxes are "MessageBox") and acts on it. A step not met within the timeout, or a modal window
+// left open once every step was taken, fails the test and closes what is open, so that no test
+// hangs.
 class ModalScript {
 public:
   ModalScript();
@@ -77,6 +78,7 @@ private:
     std::function<void(QWidget*)> act;
   };
   void tick();
+  void closeModalWindows();
   std::deque<Step> steps_;
   QTimer timer_;
   int waited_ = 0;

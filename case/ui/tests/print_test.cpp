@@ -3,6 +3,7 @@
 // Print to PDF entry, and the message when no printer is set up.
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -120,10 +121,38 @@ TEST_F(Printing, LongTextPagesAndTheCutLineWarning) {
   EXPECT_FALSE(pages.back().contains("END"));
 }
 
-TEST_F(Printing, TheFileMenuOffersPrintToPdf) {
+// Print to PDF asks for the file, prints the top window into it and leaves the printer setting
+// as it was; Cancel prints nothing.
+TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
   ASSERT_NE(frame->action(111), nullptr);
   EXPECT_EQ(frame->action(111)->text(), "Print to P&DF...");
   EXPECT_TRUE(frame->action(111)->isEnabled());
+  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  const QString before = app->program->port().printFile();
+
+  ModalScript script;
+  script.expect("PRINTPDF", [&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    // Typed into the dialog's own name field, as a user does.
+    d->setDirectory(QString::fromStdString(dir.path().string()));
+    auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("chosen");
+    static_cast<QDialog*>(d)->done(QDialog::Accepted);
+  });
+  EXPECT_TRUE(frame->command(111));
+  ASSERT_TRUE(script.waitFinished());
+  const QStringList pages = pdfPages(pdf("chosen.pdf"));  // the dialog adds the suffix
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains("acute myocardial infarction")) << pages[0].toStdString();
+  EXPECT_EQ(app->program->port().printFile(), before);
+
+  ModalScript cancel;
+  cancel.expect("PRINTPDF", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_TRUE(frame->command(111));
+  ASSERT_TRUE(cancel.waitFinished());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(Printing, NoPrinterSetUp) {
