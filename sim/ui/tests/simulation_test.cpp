@@ -462,6 +462,39 @@ TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereI
   EXPECT_EQ(lineOf(top), 1);
 }
 
+// Enter in the scoring layout: on the list of hypotheses it asks for data as a double click
+// does; anywhere else in the window it adds a hypothesis.
+TEST(SimulationWindows, EnterRequestsDataFromTheListElseAddsAHypothesis) {
+  SimulationProgram p;
+  Session& s = p.s();
+  HypothesesWindow* w = p.startScored();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(s.simulation.hypothesisCount, 0);
+  const int hypotheses = s.simulation.hypothesisCount;
+  // Focus needs the frame to be the active window.
+  p.frame().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&p.frame()));
+  struct Case {
+    bool onList;
+    const char* opens;
+  } cases[] = {{true, "SEARCHFIND"}, {false, "BROWSE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opens);
+    w->list()->setCurrentRow(0);
+    if (c.onList)
+      w->list()->setFocus();
+    else
+      w->setFocus();
+    ASSERT_EQ(w->list()->hasFocus(), c.onList);
+    ModalScript script;
+    script.click(c.opens, 2);
+    QTest::keyClick(c.onList ? static_cast<QWidget*>(w->list()) : static_cast<QWidget*>(w), Qt::Key_Return);
+    ASSERT_TRUE(script.waitFinished());
+  }
+  EXPECT_EQ(s.simulation.hypothesisCount, hypotheses) << "both cancelled";
+  s.caseRecord.modified = false;
+}
+
 TEST(SimulationWindows, DataAreRequestedThroughTheHierarchyToo) {
   SimulationProgram p;
   Session& s = p.s();
