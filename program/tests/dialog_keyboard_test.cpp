@@ -258,7 +258,7 @@ std::vector<DialogCase> dialogCases() {
        {}},
       {"SIM_CONGRATS", [](MainFrame& f) { runCongratulations(&f, "Congratulations!"); }, {}, {}},
       {"SHOWRESULTS",
-       [](MainFrame& f) { runResults(&f, f.session(), {{{"No----  cough  (53%)", false}}, true, true}); },
+       [](MainFrame& f) { runResults(&f, f.session(), {{{"No----  cough  (53%)", false, "No----", "cough", "(53%)"}}, true, true}); },
        {},
        {}},
       {"S_EXPLAINSCORE", [](MainFrame& f) { runExplainScore(&f, {}); }, {}, {}},
