@@ -1,6 +1,7 @@
 #include "case/ui/zorad_program.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "case/menus.h"
@@ -74,6 +75,8 @@ bool ZoradProgram::start() {
   };
   port_->cancelWindow = [f = frame_.get()](bool shown) { showCancelWindow(*f, shown); };
   installSimulationDialogs(*port_, *frame_);
+  // Without a window manager a maximized window keeps its own size: take the screen's first.
+  if (QScreen* screen = frame_->screen()) frame_->resize(screen->availableSize());
   frame_->showMaximized();
   StartUpOptions options;
   options.skipMainWindow = false;
