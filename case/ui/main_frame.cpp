@@ -18,7 +18,6 @@
 #include "case/print_job.h"
 #include "case/ui/comments_window.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/explain_windows.h"
 #include "case/ui/help_window.h"
 #include "case/ui/minimal_window.h"
 #include "case/ui/patient_name_dialog.h"
@@ -156,11 +155,10 @@ bool MainFrame::command(int number) {
     h.value()();
     return true;
   }
+  // New (102), Show Differential (302) and Disease->Findings (403) are the simulation window
+  // code's, which serves both sides.
   switch (number) {
     case 101: switchSide(); return true;
-    case 102:
-      if (!s_.caseRecord.simulation) beginNewCase();
-      return true;
     case 104: closeCase(); return true;
     case 103:
       openCaseCommand(*this);
@@ -180,7 +178,6 @@ bool MainFrame::command(int number) {
     case 207: runPreferencesDialog(*this); return true;
     case 208: runAprioriTablesDialog(*this); return true;
     case 301: addPatientData(); return true;
-    case 302: DifferentialWindow::showFor(*this); return true;
     case 303:
     case 304:
     case 305:
@@ -189,7 +186,6 @@ bool MainFrame::command(int number) {
       return true;
     case 310: showComments(); return true;
     case 401: explainFindingCommand(); return true;
-    case 403: explainDiseaseCommand(); return true;
     case 701: help("General"); return true;
     case 702: help("Menus"); return true;
     case 703: help("Browse"); return true;
@@ -382,11 +378,6 @@ void MainFrame::changePatientData() {
 
 void MainFrame::explainFindingCommand() {
   if (auto* data = qobject_cast<PatientDataWindow*>(findChildWindow("HstListWClass"))) data->explainSelected();
-}
-
-void MainFrame::explainDiseaseCommand() {
-  const std::int16_t frame = selectedFrame(s_);
-  if (frame > 0) WhyWindow::showFor(*this, frame);
 }
 
 }  // namespace zorad

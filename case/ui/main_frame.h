@@ -91,7 +91,6 @@ private:
   void addPatientData();
   void changePatientData();
   void explainFindingCommand();
-  void explainDiseaseCommand();
 
   Session& s_;
   QtUiPort& port_;
