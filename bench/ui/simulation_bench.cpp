@@ -52,8 +52,7 @@ struct SimulatingProgram {
   }
 
   SimulatingProgram() {
-    std::filesystem::copy(std::filesystem::path(ZORAD_SHIPPED_HOME), home.path(),
-                          std::filesystem::copy_options::recursive);
+    zorad::test::copyInstallation(ZORAD_SHIPPED_HOME, home.path());
     program = std::make_unique<zorad::ZoradProgram>(home.path(), QDir::tempPath() + "/zorad-sim-bench.lock");
     if (!program->start()) return;
     frame().resize(1024, 768);

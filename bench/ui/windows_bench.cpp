@@ -26,8 +26,7 @@ struct OpenProgram {
   int findings = 0;
 
   OpenProgram() {
-    std::filesystem::copy(std::filesystem::path(ZORAD_SHIPPED_HOME), home.path(),
-                          std::filesystem::copy_options::recursive);
+    zorad::test::copyInstallation(ZORAD_SHIPPED_HOME, home.path());
     program = std::make_unique<zorad::ZoradProgram>(home.path(), QDir::tempPath() + "/zorad-ui-bench.lock");
     if (!program->start()) return;
     zorad::Session& s = program->session();

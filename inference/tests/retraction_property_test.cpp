@@ -390,7 +390,7 @@ TEST(RetractionProperty, SmallRandomKnowledgeBases) {
 }
 
 TEST(RetractionProperty, TheSampleKnowledgeBases) {
-  for (const fs::path& home : {test::sampleKbHome(), fs::path(ZORAD_BINARY_DIR) / "home"}) {
+  for (const fs::path& home : {test::sampleKbHome(), test::shippedKbHome()}) {
     if (!fs::exists(home / "ZRDFILES")) continue;
     test::TempDir copy;
     fs::copy(home / "ZRDFILES", copy.path() / "ZRDFILES");

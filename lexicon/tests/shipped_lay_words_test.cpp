@@ -11,7 +11,9 @@
 #include "app/startup.h"
 #include "kb/descriptions.h"
 #include "lexicon/keyword_search.h"
+#include "tests/support/copied_session.h"
 #include "tests/support/fake_ui.h"
+#include "tests/support/sample_kb.h"
 #include "tests/support/kb_files.h"
 
 namespace zorad {
@@ -58,14 +60,11 @@ const std::vector<TypedWord> kTyped = {
 };
 
 TEST(ShippedLayWords, FindTheFindingsAndDiseasesTheyName) {
-  const fs::path home = fs::path(ZORAD_BINARY_DIR) / "home";
-  if (!fs::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
+  if (!fs::exists(test::shippedKbHome() / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
   // The first start links the relations and writes beside them: a copy keeps the build's own.
-  test::TempDir copy;
-  test::copyInstallation(home, copy.path());
-  test::FakeUi ui;
-  Session s(ui, copy.path());
-  ASSERT_TRUE(startUp(s)) << ::testing::PrintToString(ui.texts());
+  test::CopiedSession run(test::shippedKbHome());
+  ASSERT_TRUE(run.loaded) << ::testing::PrintToString(run.ui.texts());
+  Session& s = run.s;
   ASSERT_TRUE(s.wordRelationsEnabled);
   for (const TypedWord& t : kTyped) {
     std::string entry = t.typed;

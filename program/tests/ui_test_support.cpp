@@ -21,7 +21,7 @@
 namespace zorad::test {
 
 HomeCopy::HomeCopy() {
-  copyInstallation(std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home", dir_.path());
+  copyInstallation(sampleKbHome(), dir_.path());
 }
 
 void clickLater(QAbstractButton* b) {

@@ -15,6 +15,7 @@
 #include "case/ui/zorad_program.h"
 #include "app/session.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 #include "tools/cli/case_script.h"
 
 #include "program/tools/shots_support.h"
@@ -30,8 +31,7 @@ int main(int argc, char** argv) {
   const QString suffix = argc > 2 ? argv[2] : "";
   QDir().mkpath(outDir);
   zorad::test::TempDir home;
-  std::filesystem::copy(std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home", home.path(),
-                        std::filesystem::copy_options::recursive);
+  zorad::test::copyInstallation(zorad::test::sampleKbHome(), home.path());
   zorad::ZoradProgram program(home.path(), QDir::tempPath() + "/zorad-shots.lock");
   if (!program.start()) return 1;
   zorad::MainFrame& frame = *program.frame();

@@ -16,13 +16,11 @@ namespace zorad::test {
 namespace {
 
 TEST(ShippedKnowledgeBase, EachDiseaseWinsForItsSimulatedPatients) {
-  const auto home = std::filesystem::path(ZORAD_BINARY_DIR) / "home";
-  if (!std::filesystem::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
-  TempDir dir;
-  copyInstallation(home, dir.path());
-  FakeUi ui;
-  Session s{ui, dir.path()};
-  ASSERT_TRUE(startUp(s));
+  if (!std::filesystem::exists(shippedKbHome() / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
+  CopiedSession run(shippedKbHome());
+  ASSERT_TRUE(run.loaded);
+  Session& s = run.s;
+  FakeUi& ui = run.ui;
   struct Row {
     std::string name;
     int cases = 0, first = 0, topFive = 0;

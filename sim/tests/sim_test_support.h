@@ -18,25 +18,15 @@
 #include "app/session.h"
 #include "sim/simulation_state.h"
 #include "tests/support/fake_ui.h"
+#include "tests/support/copied_session.h"
 #include "tests/support/kb_files.h"
+#include "tests/support/sample_kb.h"
 
 namespace zorad::test {
 
-inline std::filesystem::path sampleHome() { return std::filesystem::path(ZORAD_BINARY_DIR) / "sample-home"; }
-
-// A copy of the sample installation in a fresh folder, so that the running log and saved cases
-// of a test stay its own.
-inline std::filesystem::path copiedHome(const TempDir& dir) {
-  copyInstallation(sampleHome(), dir.path());
-  return dir.path();
-}
-
-// The sample knowledge base, started up as the program starts.
-struct SampleSession {
-  TempDir dir;
-  FakeUi ui;
-  Session s{ui, copiedHome(dir)};
-  bool loaded = startUp(s);
+// The sample knowledge base, started up as the program starts on a copy of its home.
+struct SampleSession : CopiedSession {
+  SampleSession() : CopiedSession(sampleKbHome()) {}
 };
 
 // A fixture knowledge base ready for generation.

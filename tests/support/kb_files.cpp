@@ -186,11 +186,10 @@ TempDir::~TempDir() {
 
 void copyInstallation(const std::filesystem::path& from, const std::filesystem::path& to) {
   namespace fs = std::filesystem;
-  auto scratch = [](const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
+  auto scratch = [](const fs::path& file) {
+    std::string ext = file.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".tmp" || ext == ".sim" || ext == ".con" || ext == "part";
+    return ext == ".tmp" || ext == ".sim" || ext == ".con" || ext == ".part";
   };
   std::error_code ec;
   fs::create_directories(to, ec);
@@ -202,7 +201,7 @@ void copyInstallation(const std::filesystem::path& from, const std::filesystem::
       fs::create_directories(to / rel, e);
       continue;
     }
-    if (scratch(it->path().filename().string())) continue;
+    if (scratch(it->path())) continue;
     fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, e);
   }
 }

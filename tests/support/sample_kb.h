@@ -10,5 +10,7 @@ namespace zorad::test {
 
 inline std::filesystem::path sampleKbHome() { return ZORAD_BINARY_DIR "/sample-home"; }
 inline std::filesystem::path sampleKbSource() { return ZORAD_SOURCE_DIR "/tests/sample_kb"; }
+// The shipped knowledge base of kbsource/, compiled by the build.
+inline std::filesystem::path shippedKbHome() { return ZORAD_BINARY_DIR "/home"; }
 
 }  // namespace zorad::test

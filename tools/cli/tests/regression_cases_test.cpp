@@ -10,7 +10,9 @@
 
 #include "app/startup.h"
 #include "app/session.h"
+#include "tests/support/copied_session.h"
 #include "tests/support/fake_ui.h"
+#include "tests/support/sample_kb.h"
 #include "tests/support/kb_files.h"
 #include "tools/cli/case_script.h"
 
@@ -30,14 +32,11 @@ std::vector<fs::path> caseFiles() {
 }
 
 TEST(RegressionCases, EveryCaseYieldsItsDiagnosis) {
-  const fs::path home = fs::path(ZORAD_BINARY_DIR) / "home";
-  if (!fs::exists(home / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
+  if (!fs::exists(test::shippedKbHome() / "ZRDFILES" / "dcode.zrd")) GTEST_SKIP() << "the knowledge base is not built";
   // On a copy: the cases' minimal differentials write their snapshots into the home.
-  test::TempDir copy;
-  test::copyInstallation(home, copy.path());
-  test::FakeUi ui;
-  Session s(ui, copy.path());
-  ASSERT_TRUE(startUp(s)) << ::testing::PrintToString(ui.texts());
+  test::CopiedSession run(test::shippedKbHome());
+  ASSERT_TRUE(run.loaded) << ::testing::PrintToString(run.ui.texts());
+  Session& s = run.s;
   int cases = 0, expectations = 0;
   for (const fs::path& file : caseFiles()) {
     CaseScript script;
