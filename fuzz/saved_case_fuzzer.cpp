@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "case/consultation_file.h"
 #include "fuzz/fuzz_support.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "tests/support/fake_ui.h"
 
 using namespace zorad;

@@ -13,7 +13,7 @@
 #include "lexicon/lexicon_offer.h"
 #include "sim/case_generation.h"
 #include "sim/request_scoring.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/sim_context.h"
 #include "sim/working_hypotheses.h"
 

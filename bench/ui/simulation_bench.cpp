@@ -19,7 +19,7 @@
 #include "case/ui/zorad_program.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/request_scoring.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/simulation_flow.h"
 #include "sim/ui/results_dialogs.h"
 #include "sim/ui/tests/scored_simulation.h"

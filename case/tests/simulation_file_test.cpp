@@ -114,7 +114,7 @@ TEST(SimulationRecords, TheTrailerCarriesTheScoreBlockAndTheAveragesAreRecompute
   EXPECT_EQ(le::f32(back + 30), 12.5f);
 }
 
-class SimulationFiles : public test::SampleHomeTest {
+class SimulationFile : public test::SampleHomeTest {
 protected:
   SimRecord request(std::uint8_t n) {
     RequestRecord q;
@@ -124,7 +124,7 @@ protected:
   }
 };
 
-TEST_F(SimulationFiles, TheLogKeepsEveryRecordInOrderSixteenAtATime) {
+TEST_F(SimulationFile, TheLogKeepsEveryRecordInOrderSixteenAtATime) {
   ASSERT_TRUE(createLogFile(s()));
   const auto log = dir.path() / kLogFileName;
   ASSERT_TRUE(std::filesystem::exists(log));
@@ -141,7 +141,7 @@ TEST_F(SimulationFiles, TheLogKeepsEveryRecordInOrderSixteenAtATime) {
   EXPECT_FALSE(appendLogRecord(s(), request(1)));
 }
 
-TEST_F(SimulationFiles, ASavedSimulationReadsBackRecordForRecord) {
+TEST_F(SimulationFile, ASavedSimulationReadsBackRecordForRecord) {
   KnowledgeBase& kb = s().kb;
   ASSERT_TRUE(resetCase(s(), true));
   // The hidden patient: three findings, one of them a value.
@@ -190,7 +190,7 @@ TEST_F(SimulationFiles, ASavedSimulationReadsBackRecordForRecord) {
   EXPECT_EQ(test::readBytes(path), saved);
 }
 
-TEST_F(SimulationFiles, AFileThatIsNotASimulationIsRefusedNamingIt) {
+TEST_F(SimulationFile, AFileThatIsNotASimulationIsRefusedNamingIt) {
   ASSERT_TRUE(createLogFile(s()));
   ASSERT_TRUE(appendLogRecord(s(), CaseStartRecord{}.encode()));
   std::memcpy(s().work.comment, "abc", 4);

@@ -21,7 +21,7 @@
 #include "platform/ui/qt_ui_port.h"
 #include "case/finding_phrasing.h"
 #include "sim/case_generation.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/ui/simulation_commands.h"
 #include "sim/ui/simulation_from_consultation.h"
 

@@ -12,7 +12,7 @@
 #include "sim/case_generation.h"
 #include "sim/request_scoring.h"
 #include "sim/score_report.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "case/simulation_file.h"
 #include "case/simulation_records.h"
 #include "sim/tests/sim_test_support.h"

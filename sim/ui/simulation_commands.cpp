@@ -15,7 +15,7 @@
 #include "lexicon/ui/browse_commands.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_ui_port.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/simulation_flow.h"
 #include "sim/ui/hypotheses_window.h"
 #include "sim/ui/method_dialogs.h"

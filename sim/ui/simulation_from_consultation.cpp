@@ -5,7 +5,7 @@
 #include "case/finding_phrasing.h"
 #include "case/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
-#include "sim/consultation_to_simulation.h"
+#include "sim/simulation_from_consultation.h"
 #include "sim/ui/cheat_dialogs.h"
 
 namespace zorad {

@@ -20,7 +20,7 @@
 #include "sim/request_scoring.h"
 #include "sim/score_report.h"
 #include "sim/self_test.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/simulation_flow.h"
 #include "sim/working_hypotheses.h"
 #include "tools/cli/case_script.h"

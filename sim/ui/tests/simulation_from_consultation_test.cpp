@@ -16,13 +16,13 @@
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
 #include "program/tests/ui_test_support.h"
-#include "sim/consultation_to_simulation.h"
+#include "sim/simulation_from_consultation.h"
 #include "sim/ui/tests/scored_simulation.h"
 
 namespace zorad::test {
 namespace {
 
-class SimulationFromConsultation : public ::testing::Test {
+class SimulationFromConsultationWindows : public ::testing::Test {
 protected:
   void SetUp() override {
     frame = app.program->frame();
@@ -87,7 +87,7 @@ protected:
   std::int16_t pain = -1, sweating = -1, ami = -1, below = -1, first = -1;
 };
 
-TEST_F(SimulationFromConsultation, ATeachingCaseAndATestCase) {
+TEST_F(SimulationFromConsultationWindows, ATeachingCaseAndATestCase) {
   Session& s = app.program->session();
   const int findings = caseFindings(s).count;
   for (const int type : {0, 1}) {
@@ -158,7 +158,7 @@ TEST_F(SimulationFromConsultation, ATeachingCaseAndATestCase) {
 
 // With several findings selected and no disease yet, the chief complaint is picked from the
 // positive ones; the missing diseases are then named.
-TEST_F(SimulationFromConsultation, TheChiefComplaintIsPickedAmongThePositiveFindings) {
+TEST_F(SimulationFromConsultationWindows, TheChiefComplaintIsPickedAmongThePositiveFindings) {
   Session& s = app.program->session();
   const std::int16_t pleuritic = codeOf(s, {1, 10, 1, 2});
   for (const bool pick : {true, false}) {
@@ -194,7 +194,7 @@ TEST_F(SimulationFromConsultation, TheChiefComplaintIsPickedAmongThePositiveFind
   }
 }
 
-TEST_F(SimulationFromConsultation, RefusalsSayWhyAndWriteNothing) {
+TEST_F(SimulationFromConsultationWindows, RefusalsSayWhyAndWriteNothing) {
   struct Refusal {
     const char* name;
     std::vector<std::int16_t> findings, diseases;

@@ -28,7 +28,7 @@
 #include "lexicon/ui/selection_list.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/data_requests.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/ui/debrief_window.h"
 #include "sim/ui/hypotheses_window.h"
 #include "sim/ui/tests/scored_simulation.h"

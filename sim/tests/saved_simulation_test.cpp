@@ -1,6 +1,6 @@
 // A simulation saved and reopened goes on where it stopped with the same scores; a damaged file
 // is refused and leaves the open case as it was.
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ struct Worked : SampleSession {
   }
 };
 
-TEST(SimulationFiles, AReopenedSimulationGoesOnWithTheSameScores) {
+TEST(SavedSimulation, AReopenedSimulationGoesOnWithTheSameScores) {
   Worked a;
   ASSERT_TRUE(a.loaded);
   ASSERT_TRUE(a.work());
@@ -128,7 +128,7 @@ TEST(SimulationFiles, AReopenedSimulationGoesOnWithTheSameScores) {
   for (std::size_t i = 0; i < logged; ++i) EXPECT_EQ(first.records[i], second.records[i]) << "record " << i;
 }
 
-TEST(SimulationFiles, ADamagedFileIsRefusedAndTheOpenCaseStays) {
+TEST(SavedSimulation, ADamagedFileIsRefusedAndTheOpenCaseStays) {
   Worked a;
   ASSERT_TRUE(a.loaded);
   ASSERT_TRUE(a.work());
@@ -177,7 +177,7 @@ std::size_t recordOfType(const Bytes& b, std::uint8_t type, std::size_t from = 0
 // A simulation holding what a consultation file cannot hold (an age beyond three digits, a
 // number that is not finite) is refused on either side; what it can hold goes through a saved
 // consultation and opens again.
-TEST(SimulationFiles, WhatASavedConsultationCouldNotHoldIsRefused) {
+TEST(SavedSimulation, WhatASavedConsultationCouldNotHoldIsRefused) {
   Worked a;
   const auto good = a.dir.path() / "good.SIM";
   Bytes bytes;
@@ -234,7 +234,7 @@ TEST(SimulationFiles, WhatASavedConsultationCouldNotHoldIsRefused) {
 
 // A file cut short, or padded with records no writer produces, opens with what it holds and
 // says what was left out; the padding reaches neither the log nor the next save.
-TEST(SimulationFiles, ACutOrPaddedFileOpensSayingWhatWasLeftOut) {
+TEST(SavedSimulation, ACutOrPaddedFileOpensSayingWhatWasLeftOut) {
   Worked a;
   Bytes bytes;
   ASSERT_TRUE(a.workAndSave(a.dir.path() / "good.SIM", bytes));
@@ -292,7 +292,7 @@ TEST(SimulationFiles, ACutOrPaddedFileOpensSayingWhatWasLeftOut) {
 namespace zorad::test {
 namespace {
 
-TEST(SimulationFiles, AGeneratedCaseOpenedForEditingBecomesAConsultation) {
+TEST(SavedSimulation, AGeneratedCaseOpenedForEditingBecomesAConsultation) {
   SampleSession a;
   ASSERT_TRUE(a.loaded);
   a.s.random.reseed(3);

@@ -1,5 +1,5 @@
 // A simulation file made from the open consultation.
-#include "sim/consultation_to_simulation.h"
+#include "sim/simulation_from_consultation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,20 +1,20 @@
 // A consultation turned into a simulation case: the checks in their order, and a file that opens
 // as a simulation of the chosen disease with the case's findings hidden.
-#include "sim/consultation_to_simulation.h"
+#include "sim/simulation_from_consultation.h"
 
 #include <gtest/gtest.h>
 
 #include "case/case_record.h"
 #include "case/differential.h"
 #include "inference/propagation.h"
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 #include "sim/tests/sim_test_support.h"
 
 namespace zorad::test {
 namespace {
 
 
-TEST(ConsultationToSimulation, ChecksItsInputsAndWritesACaseThatOpensAsThatSimulation) {
+TEST(SimulationFromConsultation, ChecksItsInputsAndWritesACaseThatOpensAsThatSimulation) {
   SampleSession a;
   ASSERT_TRUE(a.loaded);
   Session& s = a.s;

@@ -1,6 +1,6 @@
 // Saving and reopening simulations. The file is read whole and checked before anything of the
 // open case changes; then the case is reset and every record replayed in file order.
-#include "sim/simulation_files.h"
+#include "sim/saved_simulation.h"
 
 #include <algorithm>
 #include <cstring>
