@@ -44,25 +44,26 @@ SimulationIntroDialog::SimulationIntroDialog(QWidget* owner)
   heading->setFont(bold);
   heading->setGeometry(du.x(2), du.y(4), du.x(kWidth - 4), heading->heightForWidth(du.x(kWidth - 4)));
   // Items 107 to 112 are the parts of three paragraphs, each part continuing the one before
-  // it; each paragraph is shown whole under the number of its first part.
+  // it; each paragraph is shown whole under the number of its first part. The words the text
+  // once broke across lines ("dif- ferential", "indica-" "ion") are shown whole.
   const char* parts[] = {
       "The hypothetical case presented has been generated from Zorad's knowledge base.  Your task is to gather the "
       "most appropriate data for the patient at the lowest cost.  Once the",
-      "top item on Zorad's differential exceeds a pre- selected threshold, you will be required to enter a "
+      "top item on Zorad's differential exceeds a preselected threshold, you will be required to enter a "
       "hypothesis and scoring will begin.",
-      "The hypothesis score is an indication of how the hypothesis currently at the top of your dif- ferential list "
-      "compares to the diagnosis cur- rently at the top of Zorad's differential.  Note that this score is based only "
+      "The hypothesis score is an indication of how the hypothesis currently at the top of your differential list "
+      "compares to the diagnosis currently at the top of Zorad's differential.  Note that this score is based only "
       "on information",
       "currently appearing in the patient window.",
       "Scores for requested findings are based on their usefulness (i.e. information content divided by cost) for "
-      "acquiring information about the hypothesis you are currently pur- suing.  The percentage shown is an indica-",
-      "ion of how your item compares to the item Zorad finds to be most useful.",
+      "acquiring information about the hypothesis you are currently pursuing.  The percentage shown is an indica",
+      "tion of how your item compares to the item Zorad finds to be most useful.",
   };
   int y = heading->geometry().bottom() + du.y(4);
   const int w = du.x(kWidth - 8);
   for (int i = 0; i < 6; i += 2) {
     const QString first = parts[i];
-    const QString paragraph = first + (first.endsWith('-') ? "" : " ") + parts[i + 1];
+    const QString paragraph = first + (first.endsWith("indica") ? "" : " ") + parts[i + 1];
     QLabel* l = text(this, du, 107 + i, paragraph, 4, 0, kWidth - 8, 10);
     l->setFont(small);
     const int h = l->heightForWidth(w);

@@ -46,7 +46,7 @@ struct ScriptError {
 
 struct ScriptFinding {
   int line = 0;
-  std::string codeText;  // as written
+  std::string codeText;  // as written (UTF-8)
   std::string words;     // UTF-8, for a finding named by words
   std::string keyword;   // yes, no, unknown or value
   std::int16_t codeIndex = -1;
@@ -58,7 +58,7 @@ struct ScriptFinding {
 struct ScriptExpectation {
   int line = 0;
   int within = 1;
-  std::string codeText;  // as written
+  std::string codeText;  // as written (UTF-8)
   std::int16_t codeIndex = -1;  // -1: a disease the knowledge base lacks (vignettes only)
 };
 

@@ -111,7 +111,7 @@ void runCase(Session& s, const fs::path& file, Report& report) {
   if (!missed) return;
   Miss m;
   m.file = name;
-  m.expected = cp1252ToUtf8(e.codeText);
+  m.expected = e.codeText;  // as written in the file, UTF-8 already
   m.where = e.codeIndex < 0 ? "not in the knowledge base" : rank ? "ranked " + std::to_string(rank) : "not in the differential";
   for (std::size_t i = 0; i < rows.diseases.size() && i < 3; ++i)
     m.above.push_back(cp1252ToUtf8(frameName(s, rows.diseases[i].frameIndex)));

@@ -125,6 +125,13 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
           EXPECT_TRUE(intro && intro->isVisible());
           if (intro) {
             EXPECT_EQ(control<QLabel>(intro, 106)->text(), "  WELCOME TO ZORAD'S SIMULATION MODE");
+            // No word is left broken by a hyphen and a space.
+            for (int id : {107, 109, 111}) {
+              const QString t = control<QLabel>(intro, id)->text();
+              EXPECT_FALSE(t.contains(QRegularExpression("[a-z]- [a-z]"))) << t.toStdString();
+              EXPECT_FALSE(t.contains("indica ")) << t.toStdString();
+            }
+            EXPECT_TRUE(control<QLabel>(intro, 111)->text().contains("an indication of how your item"));
           }
           startName = control<QLabel>(d, 103)->text();
           startDescription = control<QLabel>(d, 104)->text();

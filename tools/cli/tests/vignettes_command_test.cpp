@@ -21,7 +21,7 @@ protected:
                                           "yes words \"diaphoresis\"\nvalue words \"heart rate\" 104 bpm\n"
                                           "expect first \"acute myocardial infarction\"\n";
     std::ofstream(dir / "sarcoid.txt") << "age 30\nsex F\nspecialty pulmonology\nyes words \"cough\"\n"
-                                          "yes words \"zzqq\"\nexpect first \"sarcoidosis\"\n";
+                                          "yes words \"zzqq\"\nexpect first \"sarco\u00efdosis\"\n";
     std::ofstream(dir / "notes.md") << "not a case\n";
     return dir.string();
   }
@@ -45,6 +45,7 @@ TEST_F(VignettesCommand, ReportsRatesMissesUnresolvedLinesAndCalibration) {
   ASSERT_EQ(doc["misses"].size(), 1u);
   EXPECT_EQ(doc["misses"][0]["file"], "sarcoid.txt");
   EXPECT_EQ(doc["misses"][0]["where"], "not in the knowledge base");
+  EXPECT_EQ(doc["misses"][0]["expected"], "\"sarco\u00efdosis\"");  // the file's UTF-8, not encoded again
   ASSERT_EQ(doc["unresolved"].size(), 1u);
   EXPECT_EQ(doc["unresolved"][0], "sarcoid.txt:5: the words \"zzqq\" find nothing");
   const auto& bins = doc["calibration"]["bins"];
