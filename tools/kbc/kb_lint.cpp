@@ -16,6 +16,10 @@ namespace zorad::kbc {
 namespace {
 
 constexpr float kMaxRatio = 50.0f;
+// A definitive result (a reference-standard test: organisms on the Gram stain, a clot on the
+// angiogram) is allowed its published ratio beyond 50, up to a bound that still catches a slip
+// of the decimal point.
+constexpr float kMaxDefinitiveRatio = 1000.0f;
 constexpr float kMinRatio = 0.02f;
 constexpr float kFprSpread = 3.0f;
 
@@ -125,22 +129,24 @@ private:
     return c >= 0 ? src_.codes[static_cast<std::size_t>(c)].base : std::nullopt;
   }
 
-  void ratio(const SourceLoc& loc, const std::string& what, float lr) {
-    if (lr > kMaxRatio || lr < kMinRatio)
+  void ratio(const SourceLoc& loc, const std::string& what, float lr, float most = kMaxRatio) {
+    if (lr > most || lr < kMinRatio)
       warn(loc, what + " has a likelihood ratio of " + number(lr) + ", beyond the plausible " + number(kMinRatio) + " to " +
-                    number(kMaxRatio));
+                    number(most) + (most == kMaxRatio ? " (a reference-standard result may be marked definitive)" : ""));
   }
 
   void ratios(const FrameDef& f) {
     for (const ItemDef& it : f.items) {
       if (it.binned) {
         for (const BinDef& b : it.bins)
-          if (b.fpr > 0) ratio(b.loc, "the bin " + number(b.lower) + " of '" + it.ref + "'", b.tpr / b.fpr);
+          if (b.fpr > 0)
+            ratio(b.loc, "the bin " + number(b.lower) + " of '" + it.ref + "'", b.tpr / b.fpr,
+                  it.definitive ? kMaxDefinitiveRatio : kMaxRatio);
         continue;
       }
       const std::optional<float> fpr = fprOf(it);
       if (!it.tpr || !fpr || *fpr <= 0 || *fpr >= 1) continue;
-      ratio(it.loc, "'" + it.ref + "' present", *it.tpr / *fpr);
+      ratio(it.loc, "'" + it.ref + "' present", *it.tpr / *fpr, it.definitive ? kMaxDefinitiveRatio : kMaxRatio);
       ratio(it.loc, "'" + it.ref + "' absent", (1 - *it.tpr) / (1 - *fpr));
     }
   }

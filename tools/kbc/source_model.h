@@ -83,6 +83,7 @@ struct ItemDef {
   std::vector<BinDef> bins;
   int group = -1;  // index into the frame's groups
   std::string note;  // why its fpr differs from the finding's other items (not compiled)
+  bool definitive = false;  // a reference-standard result, whose likelihood ratio may pass 50 (not compiled)
   SourceLoc loc;
 };
 

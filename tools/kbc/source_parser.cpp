@@ -534,8 +534,10 @@ private:
       } else if (a == "note") {
         if (i >= t.size() || t[i].kind != Token::string) return error("expected a quoted text after note");
         it.note = t[i++].text;
+      } else if (a == "definitive") {
+        it.definitive = true;
       } else {
-        return error("unknown item attribute '" + a + "' (as, number, tpr, fpr, if, binned, note)");
+        return error("unknown item attribute '" + a + "' (as, number, tpr, fpr, if, binned, note, definitive)");
       }
     }
     f.items.push_back(std::move(it));

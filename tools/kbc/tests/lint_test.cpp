@@ -55,6 +55,10 @@ TEST(Lint, EachFlawIsWarnedOfAtItsLine) {
                                  "  item fever tpr 0.8 fpr 0.2\nend\n", 24, "names no source"},
       {"ratio above 50", "code 1.8 rash \"rash\"\n" + frameHead + "  item rash tpr 0.9 fpr 0.01\nend\n", 25,
        "'rash' present has a likelihood ratio of 90"},
+      {"a definitive result above 1000", "code 1.8 rash \"rash\"\n" + frameHead + "  item rash tpr 0.9 fpr 0.0005 definitive\nend\n",
+       25, "'rash' present has a likelihood ratio of 1.8e+03"},
+      {"a definitive result's absence is bounded as any", frameHead + "  item fever tpr 0.995 fpr 0.2 definitive\nend\n", 24,
+       "'fever' absent has a likelihood ratio of 0.00625"},
       {"absence below 0.02", frameHead + "  item fever tpr 0.995 fpr 0.2\nend\n", 24,
        "'fever' absent has a likelihood ratio of 0.00625"},
       {"a bin below 0.02", frameHead + "  item potassium binned\n    bin 0 tpr 0.001 fpr 0.5\n    bin 5 tpr 0.999 fpr 0.5\nend\n",
@@ -70,6 +74,14 @@ TEST(Lint, EachFlawIsWarnedOfAtItsLine) {
     EXPECT_EQ(w[0].loc.line, c.line) << c.name;
     EXPECT_NE(w[0].message.find(c.fragment), std::string::npos) << c.name << ": " << w[0].message;
   }
+}
+
+// A reference-standard result may carry its published ratio beyond 50, itself and in its bins.
+TEST(Lint, ADefinitiveResultMayPassFifty) {
+  const std::string head = "# Sepsis (Singer et al., JAMA 2016).\nframe {.1.2 sepsis \"sepsis\" bayes prior 0.01\n";
+  EXPECT_EQ(text(lint("code 1.8 rash \"rash\"\n" + head + "  item rash tpr 0.9 fpr 0.005 definitive\nend\n")), "");
+  EXPECT_EQ(text(lint(head + "  item potassium binned definitive\n    bin 0 tpr 0.2 fpr 0.9\n    bin 5 tpr 0.8 fpr 0.004\nend\n")),
+            "");
 }
 
 TEST(Lint, ANoteOrAnotherConditionExplainsADifferentFpr) {
