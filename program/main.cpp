@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 
-#include "case/ui/zorad_program.h"
+#include "app/ui/zorad_program.h"
 #include "platform/installation_dir.h"
 
 namespace {

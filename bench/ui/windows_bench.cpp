@@ -12,9 +12,9 @@
 #include "case/case_record.h"
 #include "case/consultation_file.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
-#include "case/ui/zorad_program.h"
+#include "app/ui/zorad_program.h"
 #include "inference/propagation.h"
 #include "tests/support/kb_files.h"
 

@@ -12,7 +12,7 @@
 #include "case/case_record.h"
 #include "case/consultation_file.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
 #include "case/ui/patient_windows.h"
 #include "case/ui/recent_cases.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
 

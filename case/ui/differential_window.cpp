@@ -11,7 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include "case/differential.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "case/explanations.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"

@@ -15,7 +15,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 
 namespace zorad {
 

@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
 #include "lexicon/ui/browse_window.h"
 #include "platform/ui/dialog_units.h"

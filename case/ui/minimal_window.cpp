@@ -11,7 +11,7 @@
 #include "case/differential.h"
 #include "case/minimal_differential.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
 

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "case/case_record.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "app/session.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"

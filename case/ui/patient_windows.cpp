@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "case/ui/explain_windows.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"

@@ -9,7 +9,7 @@
 
 #include "app/session.h"
 #include "case/saving.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 
 namespace zorad {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/apriori.h"
 #include "inference/logic_printer.h"
 #include "inference/ui/preferences_dialogs.h"

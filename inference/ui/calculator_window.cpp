@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "kb/descriptions.h"
 #include "kb/format.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/preferences.h"
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"

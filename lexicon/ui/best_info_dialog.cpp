@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/selection_list.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"

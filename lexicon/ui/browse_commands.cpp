@@ -6,7 +6,7 @@
 #include "app/session.h"
 #include "case/differential.h"
 #include "case/ui/icd9_dialog.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_window.h"
 #include "sim/best_information.h"
 #include "sim/working_hypotheses.h"

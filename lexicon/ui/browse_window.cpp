@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/calculator_window.h"
 #include "inference/ui/font_mapping.h"
 #include "kb/descriptions.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/propagation.h"
 #include "app/session.h"
 #include "lexicon/keyword_dictionary.h"

@@ -14,7 +14,7 @@
 #include "app/session.h"
 #include "case/differential.h"
 #include "case/print_job.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "kb/descriptions.h"
 #include "platform/ui/dialog_units.h"

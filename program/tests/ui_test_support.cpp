@@ -22,7 +22,7 @@
 #include "app/session.h"
 #include "case/ui/recent_cases.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 
 namespace zorad::test {

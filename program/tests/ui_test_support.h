@@ -24,7 +24,7 @@
 #include <string>
 
 #include "case/tests/sample_home.h"
-#include "case/ui/zorad_program.h"
+#include "app/ui/zorad_program.h"
 #include "tests/support/kb_files.h"
 
 // Texts in failure messages read as texts.

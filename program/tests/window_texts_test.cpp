@@ -13,7 +13,7 @@
 #include "app/session.h"
 #include "case/ui/comments_window.h"
 #include "case/ui/explain_windows.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/calculator_window.h"
 #include "lexicon/ui/browse_window.h"
 #include "program/tests/ui_test_support.h"

@@ -11,10 +11,10 @@
 
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
-#include "case/ui/startup_dialogs.h"
-#include "case/ui/zorad_program.h"
+#include "app/ui/startup_dialogs.h"
+#include "app/ui/zorad_program.h"
 #include "platform/ui/qt_ui_port.h"
 #include "app/session.h"
 #include "tests/support/kb_files.h"

@@ -5,7 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/calculator_window.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"

@@ -5,7 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
 #include "program/tools/shots_support.h"
 

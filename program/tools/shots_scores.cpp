@@ -6,7 +6,7 @@
 
 #include "app/session.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "program/tools/shots_support.h"
 #include "sim/ui/cheat_dialogs.h"

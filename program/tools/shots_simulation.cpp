@@ -8,8 +8,8 @@
 
 #include "app/session.h"
 #include "case/menus.h"
-#include "case/ui/main_frame.h"
-#include "case/ui/zorad_program.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/zorad_program.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"
 #include "platform/ui/qt_ui_port.h"

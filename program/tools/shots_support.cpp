@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "case/ui/main_frame.h"
-#include "case/ui/zorad_program.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/zorad_program.h"
 #include "platform/ui/qt_ui_port.h"
 
 namespace zorad::shots {

@@ -9,7 +9,7 @@
 #include "case/print_job.h"
 #include "case/saving.h"
 #include "case/ui/case_file_dialogs.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
 

@@ -13,7 +13,7 @@
 #include "app/session.h"
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "lexicon/selection.h"
 #include "lexicon/ui/browse_window.h"

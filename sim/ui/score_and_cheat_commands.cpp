@@ -1,7 +1,7 @@
 #include "sim/ui/score_and_cheat_commands.h"
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/cheat_commands.h"
 #include "sim/ui/cheat_dialogs.h"

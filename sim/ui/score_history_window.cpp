@@ -8,7 +8,7 @@
 
 #include "app/session.h"
 #include "case/print_job.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
 

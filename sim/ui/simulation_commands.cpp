@@ -10,7 +10,7 @@
 #include "case/menus.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "lexicon/ui/browse_commands.h"
 #include "platform/ui/dialog_units.h"

@@ -3,7 +3,7 @@
 #include "app/session.h"
 #include "case/differential.h"
 #include "case/finding_phrasing.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "sim/simulation_from_consultation.h"
 #include "sim/ui/cheat_dialogs.h"

@@ -23,7 +23,7 @@
 #include "inference/propagation.h"
 #include "kb/descriptions.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "app/session.h"
 #include "lexicon/ui/selection_list.h"

@@ -10,7 +10,7 @@
 
 #include "app/session.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {

@@ -8,7 +8,7 @@
 #include "app/session.h"
 #include "case/finding_phrasing.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "platform/ui/qt_text.h"
 #include "program/tests/ui_test_support.h"
 

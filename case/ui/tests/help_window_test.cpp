@@ -10,7 +10,7 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "platform/ui/qt_ui_port.h"
 #include "program/tests/ui_test_support.h"
 

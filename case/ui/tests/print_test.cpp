@@ -21,7 +21,7 @@
 #include "case/tests/sample_home.h"
 #include "case/ui/comments_window.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_print_device.h"
 #include "platform/ui/qt_text.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/recent_cases.h"
 #include "program/tests/ui_test_support.h"
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/calculator.h"
 #include "inference/ui/calculator_window.h"
 #include "lexicon/ui/browse_window.h"

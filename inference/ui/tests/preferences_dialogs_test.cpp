@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/apriori.h"
 #include "program/tests/ui_test_support.h"
 

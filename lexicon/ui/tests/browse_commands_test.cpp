@@ -19,7 +19,7 @@
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "lexicon/browse_profile.h"
 #include "lexicon/ui/browse_window.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "inference/ui/calculator_window.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"

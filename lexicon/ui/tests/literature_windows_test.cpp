@@ -18,7 +18,7 @@
 #include "case/differential.h"
 #include "case/tests/sample_home.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "kb/descriptions.h"
 #include "kb/le_bytes.h"

@@ -19,7 +19,7 @@
 
 #include "app/session.h"
 #include "case/menus.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/patient_windows.h"
 #include "sim/simulation_flow.h"

@@ -12,7 +12,7 @@
 #include "case/tests/sample_home.h"
 #include "case/finding_phrasing.h"
 #include "case/ui/differential_window.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
 #include "program/tests/ui_test_support.h"

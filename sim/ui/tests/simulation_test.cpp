@@ -23,7 +23,7 @@
 
 #include "app/session.h"
 #include "case/differential.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "kb/random_source.h"
 #include "lexicon/ui/selection_list.h"
 #include "program/tests/ui_test_support.h"

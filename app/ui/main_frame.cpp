@@ -1,4 +1,4 @@
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +28,7 @@
 #include "case/ui/patient_name_dialog.h"
 #include "case/ui/patient_windows.h"
 #include "case/ui/recent_cases.h"
-#include "case/ui/startup_dialogs.h"
+#include "app/ui/startup_dialogs.h"
 #include "case/ui/window_menu.h"
 #include "inference/ui/preferences_dialogs.h"
 #include "app/session.h"

@@ -1,4 +1,4 @@
-#include "case/ui/startup_dialogs.h"
+#include "app/ui/startup_dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>

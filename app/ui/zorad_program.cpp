@@ -1,4 +1,4 @@
-#include "case/ui/zorad_program.h"
+#include "app/ui/zorad_program.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +9,9 @@
 #include "case/snapshot.h"
 #include "case/ui/icd9_dialog.h"
 #include "case/ui/case_file_dialogs.h"
-#include "case/ui/main_frame.h"
+#include "app/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
-#include "case/ui/startup_dialogs.h"
+#include "app/ui/startup_dialogs.h"
 #include "app/startup.h"
 #include "kb/kb_loader.h"
 #include "lexicon/ui/best_info_dialog.h"
