@@ -20,7 +20,8 @@ for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian apt-cache cpack;
   command -v $tool > /dev/null || fail "$tool is not installed (scripts/zorad.sh installs it)"
 done
 
-rm -rf "$out"
+# An interrupted run leaves CPack's staging folder behind, which a new run would pack again.
+rm -rf "$out" "$build/_CPack_Packages"
 cmake --build "$build" --target package > "$work/build.txt" 2>&1 || { cat "$work/build.txt"; exit 1; }
 program=$(ls "$out"/zorad_*_*.deb)
 tools=$(ls "$out"/zorad-tools_*_*.deb)
