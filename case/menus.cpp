@@ -15,15 +15,17 @@ PopupMenu popup(const char* title, std::initializer_list<MenuCommand> commands) 
 const MenuCommand sep{0, ""};
 
 PopupMenu fileMenu(bool test) {
-  return popup("&File", {{101, "&To Simulation"}, sep, {102, "&New"}, {103, test ? "&Open" : "&Open..."},
-                         {104, "&Close"}, sep, {105, "&Save"}, {106, "Save &As..."}, sep,
-                         {110, "&Export..."}, {108, "&Print"}, {111, "Print to P&DF..."}, sep, {107, "E&xit"}});
+  return popup("&File", {{cmd::switchSide, "&To Simulation"}, sep, {cmd::newCase, "&New"},
+                         {cmd::openCase, test ? "&Open" : "&Open..."}, {cmd::closeCase, "&Close"}, sep,
+                         {cmd::saveCase, "&Save"}, {cmd::saveCaseAs, "Save &As..."}, sep,
+                         {cmd::exportText, "&Export..."}, {cmd::print, "&Print"},
+                         {cmd::printToPdf, "Print to P&DF..."}, sep, {cmd::exitProgram, "E&xit"}});
 }
 
 // Undo to Delete; the hints are those of the accelerator table.
 std::vector<MenuCommand> editCommands() {
-  return {{201, "&Undo\tAlt+BkSp"}, sep, {202, "Cu&t\tShift+Del"}, {203, "&Copy\tCtrl+Ins"},
-          {204, "&Paste\tShift+Ins"}, {205, "&Delete\tDel"}};
+  return {{cmd::undo, "&Undo\tAlt+BkSp"}, sep, {cmd::cut, "Cu&t\tShift+Del"}, {cmd::copy, "&Copy\tCtrl+Ins"},
+          {cmd::paste, "&Paste\tShift+Ins"}, {cmd::deleteSelection, "&Delete\tDel"}};
 }
 
 PopupMenu editMenu(std::initializer_list<MenuCommand> tail) {
@@ -36,19 +38,22 @@ PopupMenu editMenu(std::initializer_list<MenuCommand> tail) {
 }
 
 PopupMenu explainMenu(bool simulation) {
-  return popup("Exp&lain", {{401, "&Finding->Diseases"}, {402, "&Disease"}, {403, "Di&sease->Findings"}, sep,
-                            {404, "Propose &Minimal DDx"}, {405, "Propose Minimal DDx (&auto)"},
-                            {406, "&Restore Disease Findings"}, {407, "Show E&xplained Findings"},
-                            {408, simulation ? "Show R&emaining Findings" : "Show Re&maining Findings"}});
+  return popup("Exp&lain",
+               {{cmd::explainFinding, "&Finding->Diseases"}, {cmd::explainProfile, "&Disease"},
+                {cmd::explainDisease, "Di&sease->Findings"}, sep, {cmd::proposeMinimal, "Propose &Minimal DDx"},
+                {cmd::proposeMinimalAuto, "Propose Minimal DDx (&auto)"},
+                {cmd::restoreMinimal, "&Restore Disease Findings"}, {cmd::showExplained, "Show E&xplained Findings"},
+                {cmd::showRemaining, simulation ? "Show R&emaining Findings" : "Show Re&maining Findings"}});
 }
 
 PopupMenu browseMenu() {
-  return popup("&Browse", {{501, "&Disease Profile"}, {503, "Disease->&ICD9 Code(s)"}, sep, {502, "&Literature"}});
+  return popup("&Browse", {{cmd::diseaseProfile, "&Disease Profile"}, {cmd::icd9Codes, "Disease->&ICD9 Code(s)"},
+                           sep, {cmd::literature, "&Literature"}});
 }
 
 PopupMenu helpMenu() {
-  return popup("&Help", {{701, "&General"}, {702, "&Menus"}, {703, "&Browse"}, {704, "&Theory"}, sep,
-                         {109, "&About Zorad..."}});
+  return popup("&Help", {{cmd::helpGeneral, "&General"}, {cmd::helpMenus, "&Menus"}, {cmd::helpBrowse, "&Browse"},
+                         {cmd::helpTheory, "&Theory"}, sep, {cmd::about, "&About Zorad..."}});
 }
 
 }  // namespace
@@ -56,24 +61,32 @@ PopupMenu helpMenu() {
 std::vector<PopupMenu> menuBar(MenuResource resource) {
   switch (resource) {
     case MenuResource::base:
-      return {fileMenu(false), editMenu({{207, "Pre&ferences..."}, {208, "&Apriori Tables..."}}), browseMenu(),
-              helpMenu()};
+      return {fileMenu(false),
+              editMenu({{cmd::preferences, "Pre&ferences..."}, {cmd::aprioriTables, "&Apriori Tables..."}}),
+              browseMenu(), helpMenu()};
     case MenuResource::consultation:
-      return {fileMenu(false), editMenu({{206, "P&atient Data"}}),
-              popup("&Workup", {{301, "&Add Patient Data"}, {302, "Show &Differential"}, sep,
-                                {303, "&Most Useful Information"}, {304, "     ...&History"},
-                                {305, "     ...&Physical Exam"}, {306, "     ...&Test"}, sep,
-                                {308, "H&ypothesis-based Data Entry"}, {309, "Se&lect Hypothesis"}, sep,
-                                {310, "&Comments"}}),
+      return {fileMenu(false), editMenu({{cmd::patientData, "P&atient Data"}}),
+              popup("&Workup", {{cmd::addPatientData, "&Add Patient Data"},
+                                {cmd::showDifferential, "Show &Differential"}, sep,
+                                {cmd::mostUsefulInformation, "&Most Useful Information"},
+                                {cmd::mostUsefulHistory, "     ...&History"},
+                                {cmd::mostUsefulPhysicalExam, "     ...&Physical Exam"},
+                                {cmd::mostUsefulTest, "     ...&Test"}, sep,
+                                {cmd::hypothesisDataEntry, "H&ypothesis-based Data Entry"},
+                                {cmd::selectHypothesis, "Se&lect Hypothesis"}, sep, {cmd::comments, "&Comments"}}),
               explainMenu(false), browseMenu(), helpMenu()};
     case MenuResource::simulation:
     case MenuResource::simulationNoCheat: {
       std::vector<PopupMenu> bar{fileMenu(false), editMenu({}),
-                                 popup("&Workup", {{302, "Show &Differential"}, {307, "Show &Scores"},
-                                                   {311, "&End Case and Debrief"}, sep, {310, "&Comments"}}),
+                                 popup("&Workup", {{cmd::showDifferential, "Show &Differential"},
+                                                   {cmd::showScores, "Show &Scores"},
+                                                   {cmd::endCaseAndDebrief, "&End Case and Debrief"}, sep,
+                                                   {cmd::comments, "&Comments"}}),
                                  explainMenu(true), browseMenu()};
       if (resource == MenuResource::simulation)
-        bar.push_back(popup("&Cheat", {{601, "&Hint from Case"}, {602, "&Show Final Dx"}, {603, "&Run All Data"}}));
+        bar.push_back(popup("&Cheat", {{cmd::hintFromCase, "&Hint from Case"},
+                                       {cmd::showFinalDiagnosis, "&Show Final Dx"},
+                                       {cmd::runAllData, "&Run All Data"}}));
       bar.push_back(helpMenu());
       return bar;
     }
@@ -83,49 +96,60 @@ std::vector<PopupMenu> menuBar(MenuResource resource) {
   return {};
 }
 
+// Each key's number is one below its Edit command's: Alt+Backspace's goes to the top child,
+// which ignores it, and the other four are disabled, so no accelerator has a visible effect.
 const std::vector<Accelerator>& acceleratorTable() {
-  static const std::vector<Accelerator> table{{"Alt+Backspace", 200}, {"Shift+Del", 201},
-                                              {"Ctrl+Ins", 202},      {"Shift+Ins", 203},
-                                              {"Shift+Del", 204}};
+  static const std::vector<Accelerator> table{{"Alt+Backspace", cmd::altBackspace}, {"Shift+Del", cmd::undo},
+                                              {"Ctrl+Ins", cmd::cut},                {"Shift+Ins", cmd::copy},
+                                              {"Shift+Del", cmd::paste}};
   return table;
 }
 
 MenuResource menuResourceFor(const CaseContext& s) {
   switch (s.mode.menuState) {
-    case 2: return MenuResource::consultation;
-    case 3: return s.preferences.noCheatMenu ? MenuResource::simulationNoCheat : MenuResource::simulation;
-    case 4: return MenuResource::test;
-    default: return MenuResource::base;
+    case MenuState::consultation: return MenuResource::consultation;
+    case MenuState::simulation:
+      return s.preferences.noCheatMenu ? MenuResource::simulationNoCheat : MenuResource::simulation;
+    case MenuState::test: return MenuResource::test;
+    case MenuState::base: break;
   }
+  return MenuResource::base;
 }
 
-void setMenuState(CaseContext& s, int state) {
+void setMenuState(CaseContext& s, MenuState state) {
   ModeState& m = s.mode;
   m.menuState = state;
   m.disabled.reset();
   auto off = [&m](std::initializer_list<int> numbers) {
     for (int n : numbers) m.enable(n, false);
   };
-  off({201, 202, 203, 204, 205});
+  off({cmd::undo, cmd::cut, cmd::copy, cmd::paste, cmd::deleteSelection});
   switch (state) {
-    case 1:
-      off({104, 105, 106, 110});
+    case MenuState::base:
+      off({cmd::closeCase, cmd::saveCase, cmd::saveCaseAs, cmd::exportText});
       updateSideItem(s);
       break;
-    case 2: off({102, 103, 208, 406, 407, 408, 401, 403, 206}); break;
-    case 3: off({102, 103, 208, 406, 407, 408, 401, 403}); break;
-    case 4: off({102, 103, 108, 111, 208}); break;
-    default: break;
+    case MenuState::consultation:
+      off({cmd::newCase, cmd::openCase, cmd::aprioriTables, cmd::restoreMinimal, cmd::showExplained,
+           cmd::showRemaining, cmd::explainFinding, cmd::explainDisease, cmd::patientData});
+      break;
+    case MenuState::simulation:
+      off({cmd::newCase, cmd::openCase, cmd::aprioriTables, cmd::restoreMinimal, cmd::showExplained,
+           cmd::showRemaining, cmd::explainFinding, cmd::explainDisease});
+      break;
+    case MenuState::test:
+      off({cmd::newCase, cmd::openCase, cmd::print, cmd::printToPdf, cmd::aprioriTables});
+      break;
   }
 }
 
 void updateSideItem(CaseContext& s) {
   if (s.caseRecord.simulation) {
     s.mode.sideItemText = "&To Consultation ";
-    s.mode.enable(102, s.preferences.automaticSimulations);
+    s.mode.enable(cmd::newCase, s.preferences.automaticSimulations);
   } else {
     s.mode.sideItemText = "&To Simulation";
-    s.mode.enable(102, true);
+    s.mode.enable(cmd::newCase, true);
   }
 }
 

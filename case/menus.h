@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "case/commands.h"
+
 namespace zorad {
 
 struct CaseContext;
+
+// The program's mode as its menu bar shows it: no case, a consultation (or critique), a
+// simulation, a simulation opened as a test case.
+enum class MenuState { base = 1, consultation = 2, simulation = 3, test = 4 };
 
 // The menu resources, one per menu state (the simulation state has two).
 enum class MenuResource { base, consultation, simulation, simulationNoCheat, test };
@@ -39,10 +45,10 @@ const std::vector<Accelerator>& acceleratorTable();
 
 // The program's mode.
 struct ModeState {
-  int menuState = 1;         // 1 base, 2 consultation or critique, 3 simulation, 4 test case
-  bool testCase = false;     // the open simulation was saved as a test case
+  MenuState menuState = MenuState::base;
+  bool testCase = false;  // the open simulation was saved as a test case
   std::bitset<kMaxCommand> disabled;
-  std::string sideItemText = "&To Simulation";  // item 101
+  std::string sideItemText = "&To Simulation";  // of cmd::switchSide
 
   bool enabled(int command) const {
     return command > 0 && command < kMaxCommand && !disabled.test(static_cast<std::size_t>(command));
@@ -56,10 +62,10 @@ struct ModeState {
 MenuResource menuResourceFor(const CaseContext& s);
 
 // Selects the menu of the state and disables the commands the state disables; every other
-// command of that menu is enabled. Then updates item 101.
-void setMenuState(CaseContext& s, int state);
+// command of that menu is enabled. Then updates the side switch.
+void setMenuState(CaseContext& s, MenuState state);
 
-// Item 101 reads "&To Consultation " on the simulation side, where New is enabled only with
+// The side switch reads "&To Consultation " on the simulation side, where New is enabled only with
 // automatic simulations; "&To Simulation" on the consultation side, where New is enabled.
 void updateSideItem(CaseContext& s);
 

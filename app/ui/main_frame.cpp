@@ -53,7 +53,7 @@ MainFrame::MainFrame(Session& s, QtUiPort& port) : s_(s), port_(port) {
   addCommandShortcuts();
   addWindowKeys(*this);
   installHelpKey(*this);
-  setMenuState(s_, 1);
+  setMenuState(s_, MenuState::base);
   rebuildMenus();
 }
 
@@ -106,10 +106,10 @@ void MainFrame::updateCommands() {
 void MainFrame::updateTitle() {
   const QString title = frameTitle(s_);
   if (windowTitle() != title) setWindowTitle(title);
-  setWindowModified(s_.mode.menuState != 1 && s_.caseRecord.modified);
+  setWindowModified(s_.mode.menuState != MenuState::base && s_.caseRecord.modified);
 }
 
-void MainFrame::changeMenuState(int state) {
+void MainFrame::changeMenuState(MenuState state) {
   const MenuResource before = menuResourceFor(s_);
   setMenuState(s_, state);
   if (menuResourceFor(s_) != before || actions_.isEmpty())
@@ -255,14 +255,14 @@ bool MainFrame::closeCase() {
   for (QMdiSubWindow* w : mdi_->subWindowList()) drop(w);
   closeDifferential(s_);
   if (s_.caseRecord.simulation) releaseLog(s_);  // the interactions buffer goes with the simulation
-  changeMenuState(1);
+  changeMenuState(MenuState::base);
   s_.caseRecord.minimalDifferentialActive = false;
   s_.caseRecord.modified = false;
   return true;
 }
 
 void MainFrame::switchSide() {
-  if (s_.mode.menuState != 1) {
+  if (s_.mode.menuState != MenuState::base) {
     s_.caseRecord.modified = true;
     if (!closeCase()) return;
   }
@@ -289,7 +289,7 @@ void MainFrame::beginNewCase() {
   // A critique begins from a hypothesis picked with the picker and its data entry.
   if (r.critique ? !selectHypothesis(*this) : !enterFindings(*this)) return;
   s_.selection.chiefComplaintMode = false;
-  changeMenuState(2);
+  changeMenuState(MenuState::consultation);
   DifferentialWindow::showFor(*this);
   refreshPatientWindows(*this);
 }
@@ -406,7 +406,7 @@ PageHeading MainFrame::printHeading() const {
   h.title = h.title.trimmed();
   if (h.title.endsWith(':')) h.title.chop(1);
   if (h.title.isEmpty()) h.title = "Zorad Application";
-  if (s_.mode.menuState != 1) h.patient = toQt(s_.caseRecord.patientName);
+  if (s_.mode.menuState != MenuState::base) h.patient = toQt(s_.caseRecord.patientName);
   h.date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
   return h;
 }

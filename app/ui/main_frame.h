@@ -22,6 +22,7 @@ namespace zorad {
 
 struct Session;
 class QtUiPort;
+enum class MenuState;
 
 class MainFrame : public QMainWindow {
   Q_OBJECT
@@ -39,7 +40,7 @@ public:
   // The caption with the case's name and its modified mark.
   void updateTitle();
   // setMenuState, the new menu bar and its enabling.
-  void changeMenuState(int state);
+  void changeMenuState(MenuState state);
   // Runs a command by number; false when it is disabled or unknown.
   bool command(int number);
   // Gives a command number to the window code of a subsystem; a handler runs before the

@@ -98,7 +98,7 @@ bool ZoradProgram::runStartupDialog() {
     CaseRecord& r = s_->caseRecord;
     r.simulation = false;
     r.critique = false;
-    frame_->changeMenuState(1);
+    frame_->changeMenuState(MenuState::base);
     int button;
     {
       StartupDialog dialog(frame_.get(), s_->preferences.automaticSimulations);
@@ -118,10 +118,10 @@ bool ZoradProgram::openStartingCase(const QString& file) {
   CaseRecord& r = s_->caseRecord;
   r.simulation = false;
   r.critique = false;
-  frame_->changeMenuState(1);
+  frame_->changeMenuState(MenuState::base);
   openCaseFile(*frame_, QFileInfo(file).absoluteFilePath().toStdString(), true);
   frame_->updateTitle();
-  return s_->mode.menuState != 1;
+  return s_->mode.menuState != MenuState::base;
 }
 
 int ZoradProgram::startupChoice(int button) {
@@ -130,17 +130,17 @@ int ZoradProgram::startupChoice(int button) {
     case 102:
       s_->caseRecord.critique = button == 102;
       frame_->beginNewCase();
-      return s_->mode.menuState == 2 ? 1 : -1;
+      return s_->mode.menuState == MenuState::consultation ? 1 : -1;
     case 103:
       // The simulation's method dialog opens on the simulation side.
       s_->caseRecord.simulation = true;
       updateSideItem(*s_);
       frame_->updateCommands();
       frame_->command(102);
-      return s_->mode.menuState != 1 ? 1 : -1;
+      return s_->mode.menuState != MenuState::base ? 1 : -1;
     case 104:
       openCaseCommand(*frame_, true);
-      return s_->mode.menuState != 1 ? 1 : -1;
+      return s_->mode.menuState != MenuState::base ? 1 : -1;
     case 105:
       s_->caseRecord.modified = false;
       pickFrame(*frame_, PickerMode::browse);

@@ -75,7 +75,7 @@ struct SimulatingProgram {
     if (zorad::startSimulation(ss, zorad::generationmode::random) != 1) return;
     disease = zorad::frameOfKey(ss, ss.simulation.simulatedDisease.data());
     if (disease < 0) return;
-    frame().changeMenuState(3);
+    frame().changeMenuState(zorad::MenuState::simulation);
     frame().refreshCase();
     collectOpenFindings();
     while (!ss.simulation.scoringActive && !open.empty()) {

@@ -44,7 +44,7 @@ struct OpenProgram {
     zorad::propagateFindings(s);
     caseFile = home.path() / "BENCH.CON";
     zorad::writeConsultationFile(s, caseFile);
-    program->frame()->changeMenuState(2);
+    program->frame()->changeMenuState(zorad::MenuState::consultation);
   }
 };
 

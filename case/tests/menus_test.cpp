@@ -85,17 +85,17 @@ TEST(Menus, EveryStateDisablesItsCommands) {
   FixtureSession fs;
   Session& s = fs.s;
   struct Case {
-    int state;
+    MenuState state;
     std::vector<int> disabled;
   };
   const std::vector<Case> cases{
-      {1, {104, 105, 106, 110, 201, 202, 203, 204, 205}},
-      {2, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205, 206}},
-      {3, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205}},
-      {4, {102, 103, 108, 111, 208, 201, 202, 203, 204, 205}},
+      {MenuState::base, {104, 105, 106, 110, 201, 202, 203, 204, 205}},
+      {MenuState::consultation, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205, 206}},
+      {MenuState::simulation, {102, 103, 208, 406, 407, 408, 401, 403, 201, 202, 203, 204, 205}},
+      {MenuState::test, {102, 103, 108, 111, 208, 201, 202, 203, 204, 205}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.state);
+    SCOPED_TRACE(static_cast<int>(c.state));
     setMenuState(s, c.state);
     for (int n = 1; n < kMaxCommand; ++n) {
       const bool off = std::find(c.disabled.begin(), c.disabled.end(), n) != c.disabled.end();
@@ -103,7 +103,7 @@ TEST(Menus, EveryStateDisablesItsCommands) {
     }
   }
   s.preferences.noCheatMenu = true;
-  setMenuState(s, 3);
+  setMenuState(s, MenuState::simulation);
   EXPECT_EQ(menuResourceFor(s), MenuResource::simulationNoCheat);
 }
 
@@ -112,7 +112,7 @@ TEST(Menus, TheSideItemFollowsTheSideAndTheAutomaticSimulations) {
   Session& s = fs.s;
   s.caseRecord.simulation = true;
   s.preferences.automaticSimulations = false;
-  setMenuState(s, 1);
+  setMenuState(s, MenuState::base);
   EXPECT_EQ(s.mode.sideItemText, "&To Consultation ");
   EXPECT_FALSE(s.mode.enabled(102));
   s.preferences.automaticSimulations = true;

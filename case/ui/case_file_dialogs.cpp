@@ -228,12 +228,12 @@ bool openCase(MainFrame& frame, const fs::path& file, bool fromStartup) {
   if (ext != ".CON") return openSimulationCase(frame, *chosen, fromStartup);
   const int r = readConsultationFile(s, *chosen);
   if (r != 1) {
-    if (r < 0) frame.changeMenuState(1);
+    if (r < 0) frame.changeMenuState(MenuState::base);
     return false;
   }
   if (s.caseRecord.fileName.empty()) s.caseRecord.fileName = chosen->stem().string();
   s.caseRecord.modified = false;
-  frame.changeMenuState(2);
+  frame.changeMenuState(MenuState::consultation);
   DifferentialWindow::showFor(frame);
   refreshPatientWindows(frame);
   return true;

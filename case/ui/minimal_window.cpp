@@ -63,7 +63,7 @@ void showRestored(MainFrame& frame) {
   setPatientDataTitle(frame, s.minimal.patientTitle);
   refreshPatientWindows(frame);
   if (DifferentialWindow* d = differentialWindow(frame)) d->reloadRows();
-  if (s.mode.menuState == 2)
+  if (s.mode.menuState == MenuState::consultation)
     for (int c : kDataEntryCommands) frame.enableCommand(c, true);
   for (int c : {406, 407, 408}) frame.enableCommand(c, false);
 }

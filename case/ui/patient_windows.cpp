@@ -116,7 +116,7 @@ PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    if (s_.mode.menuState != 2) return;
+    if (s_.mode.menuState != MenuState::consultation) return;
     const int r = selectedRow();
     if (r >= 0 && r <= 2 && !s_.caseRecord.minimalDifferentialActive) {
       frame_.enableCommand(206, true);
@@ -178,7 +178,7 @@ PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
   connect(list_, &QListView::doubleClicked, this, [this] {
-    if (s_.mode.menuState != 4) explainSelected();
+    if (s_.mode.menuState != MenuState::test) explainSelected();
   });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) { showContextMenu(at); });
@@ -246,7 +246,7 @@ void PatientDataWindow::explainSelected() {
 
 void PatientDataWindow::selectionChanged() {
   const bool none = selectedRows().empty();
-  const bool consultation = s_.mode.menuState == 2;
+  const bool consultation = s_.mode.menuState == MenuState::consultation;
   if (none || s_.caseRecord.minimalDifferentialActive) {
     frame_.enableCommand(401, false);
     if (consultation) {
@@ -255,7 +255,7 @@ void PatientDataWindow::selectionChanged() {
       frame_.enableCommand(206, r >= 0 && r <= 2);
     }
   } else {
-    if (s_.mode.menuState != 4) frame_.enableCommand(401, true);
+    if (s_.mode.menuState != MenuState::test) frame_.enableCommand(401, true);
     if (consultation) frame_.enableCommand(206, true);
   }
 }

@@ -99,7 +99,7 @@ void leaveCloseKeysToFrame(QMdiSubWindow* child) {
 
 QString frameTitle(const CaseContext& s) {
   const QString program = "Zorad Application";
-  if (s.mode.menuState == 1) return program;
+  if (s.mode.menuState == MenuState::base) return program;
   std::string base = std::filesystem::path(s.caseRecord.fileName).filename().string();
   base = base.substr(0, base.find('.'));
   const QString name = base.empty() ? QString("Untitled") : QString::fromStdString(base + caseExtension(s));

@@ -120,7 +120,7 @@ void runFontChoice(MainFrame& frame) {
   });
   d.setFixedSize(du.x(140), du.y(66));
   d.exec();
-  if (s.mode.menuState != 1) frame.refreshCase();
+  if (s.mode.menuState != MenuState::base) frame.refreshCase();
 }
 
 }  // namespace zorad

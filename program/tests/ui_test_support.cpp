@@ -384,7 +384,7 @@ void openConsultation(ZoradProgram& program, const std::string& name, const std:
   enterCase(s, name, 62, kMale, complaint, findings);
   s.caseRecord.modified = false;
   MainFrame& frame = *program.frame();
-  frame.changeMenuState(2);
+  frame.changeMenuState(MenuState::consultation);
   DifferentialWindow::showFor(frame);
   refreshPatientWindows(frame);
 }

@@ -66,7 +66,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
     return -1;
   }
   s.caseRecord.modified = false;
-  frame.changeMenuState(2);
+  frame.changeMenuState(zorad::MenuState::consultation);
   zorad::DifferentialWindow::showFor(frame);
   zorad::refreshPatientWindows(frame);
   frame.arrangePatientWindows();
@@ -82,7 +82,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
     zorad::shots::shootBrowse(shots);
     zorad::shots::shootScores(shots);
     zorad::shots::shootSimulation(shots);
-    frame.changeMenuState(1);
+    frame.changeMenuState(zorad::MenuState::base);
     shots.captureModal([&] { frame.command(207); });
   }
   s.caseRecord.modified = false;

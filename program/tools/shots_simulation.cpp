@@ -52,7 +52,7 @@ void shootSimulation(Shots& shots) {
     test::AcceptModals accept;
     if (chf < 0 || startSimulation(s, generationmode::chosen, s.kb.frameOfCode(chf)) != 1) return;
   }
-  frame.changeMenuState(3);
+  frame.changeMenuState(MenuState::simulation);
   frame.refreshCase();
   StartCaseView view;
   view.name = s.caseRecord.patientName;

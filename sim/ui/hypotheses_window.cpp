@@ -318,11 +318,12 @@ bool HypothesesWindow::eventFilter(QObject* o, QEvent* e) {
 void syncSimulationWindows(MainFrame& frame) {
   Session& s = frame.session();
   const SimulationState& sim = s.simulation;
-  if (!s.caseRecord.simulation || s.mode.menuState < 3) return;
+  const MenuState state = s.mode.menuState;
+  if (!s.caseRecord.simulation || (state != MenuState::simulation && state != MenuState::test)) return;
   if (sim.hypothesesWindowOpen) HypothesesWindow::showFor(frame, false);
   // The core opened the differential (after the congratulations): its window shows it.
   if (s.differential.windowOpen && !frame.findMdiChild("DiffWClass")) DifferentialWindow::showFor(frame);
-  if (s.mode.menuState == 3) frame.enableCommand(307, sim.scoresMenuEnabled);
+  if (s.mode.menuState == MenuState::simulation) frame.enableCommand(307, sim.scoresMenuEnabled);
   // The case was solved: its debrief follows the congratulations.
   openDueDebrief(frame);
 }

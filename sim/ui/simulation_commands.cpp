@@ -32,12 +32,12 @@ namespace {
 bool showOpenedCase(MainFrame& frame) {
   Session& s = frame.session();
   if (!s.caseRecord.simulation) {
-    frame.changeMenuState(2);
+    frame.changeMenuState(MenuState::consultation);
     DifferentialWindow::showFor(frame);
     refreshPatientWindows(frame);
     return true;
   }
-  frame.changeMenuState(s.simulation.testCase ? 4 : 3);
+  frame.changeMenuState(s.simulation.testCase ? MenuState::test : MenuState::simulation);
   refreshPatientWindows(frame);
   frame.arrangePatientWindows();
   frame.refreshCase();
@@ -62,7 +62,7 @@ void explainDiseaseCommand(MainFrame& frame) {
 bool newSimulation(MainFrame& frame) {
   Session& s = frame.session();
   if (chooseSimulationMethod(s) != 1) {
-    frame.changeMenuState(1);
+    frame.changeMenuState(MenuState::base);
     return false;
   }
   return showOpenedCase(frame);
@@ -98,7 +98,7 @@ bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, boo
       case 102:
         if (replaySimulationAsConsultation(s, path) != 1) {
           resetCase(s, true);
-          frame.changeMenuState(1);
+          frame.changeMenuState(MenuState::base);
           return false;
         }
         return showOpenedCase(frame);
@@ -109,7 +109,7 @@ bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, boo
     updateSideItem(s);
   }
   if (openSimulationFile(s, path) != 1) {
-    frame.changeMenuState(1);
+    frame.changeMenuState(MenuState::base);
     return false;
   }
   r.fileName = path.string();

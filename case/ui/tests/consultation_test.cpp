@@ -71,7 +71,7 @@ TEST(Consultation, NewCaseOpensTheDifferentialAndThePatientWindows) {
   beginChestPainCase(*p.program);
   Session& s = p.program->session();
   MainFrame* f = p.program->frame();
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(s.caseRecord.patientName, "Test Patient");
   EXPECT_EQ(s.caseRecord.chiefComplaintText, "chest pain;");
   auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
@@ -287,7 +287,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   seen = commandMessage(f, 104, QMessageBox::Cancel);
   EXPECT_EQ(seen.caption, "Caution");
   EXPECT_EQ(seen.text, "Do you want to save this case before closing?");
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_NE(f->findMdiChild("DiffWClass"), nullptr);
   {
     ModalScript script;
@@ -296,7 +296,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
     EXPECT_TRUE(script.waitFinished());
   }
   QApplication::processEvents();
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_TRUE(f->mdi()->subWindowList().isEmpty());
   EXPECT_FALSE(s.caseRecord.modified);
 }
@@ -314,7 +314,7 @@ TEST(Consultation, ToSimulationWithAnOpenCaseAlwaysAsks) {
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.caption, "Caution");
   EXPECT_TRUE(s.caseRecord.simulation);
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
 }
 
 TEST(Consultation, ExitWithAModifiedCaseAsksAndCancelKeepsTheProgram) {
@@ -358,7 +358,7 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
   EXPECT_FALSE(s.caseRecord.modified);
   EXPECT_TRUE(f->command(104));  // nothing unsaved: no question
   QApplication::processEvents();
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   {
     ModalScript script;
     script.expect("OPEN", [](QWidget* d) {
@@ -370,7 +370,7 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
     EXPECT_TRUE(f->command(103));
     EXPECT_TRUE(script.waitFinished());
   }
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
   ASSERT_NE(diff, nullptr);
   EXPECT_EQ(lineTexts(diff->list(0)), before);
@@ -445,7 +445,7 @@ TEST(Consultation, FindingsEnterThroughTheHierarchyToo) {
   ASSERT_TRUE(p.program->runStartupDialog());
   ASSERT_TRUE(script.finished());
   EXPECT_TRUE(level.join("|").contains("chest pain")) << level.join("|").toStdString();
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(s.caseRecord.chiefComplaintText, "sweating at night");
   bool found = false;
   for (int i = 0; i < caseFindings(s).count; ++i)
@@ -612,10 +612,10 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   ASSERT_TRUE(f->command(404));
   EXPECT_TRUE(f->command(104));  // saved just now: no question
   QApplication::processEvents();
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
   nameInFileDialog(f, 103, "OPEN", "minimal.CON");
-  ASSERT_EQ(s.mode.menuState, 2);
+  ASSERT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   EXPECT_EQ(patientData(f), dataBefore);
 }

@@ -92,7 +92,7 @@ TEST_F(UserFiles, TheDialogsStartInTheDocumentsFolderThenWhereTheUserWas) {
   });
   ASSERT_TRUE(frame->command(103));
   ASSERT_TRUE(open.waitFinished());
-  EXPECT_EQ(session().mode.menuState, 2);
+  EXPECT_EQ(session().mode.menuState, MenuState::consultation);
   EXPECT_EQ(frame->caseDirectory(), documents / "ward");
   ASSERT_TRUE(frame->command(104));
 
@@ -116,14 +116,14 @@ TEST_F(UserFiles, FileListsTheFourLatestCasesAndOpensOne) {
     }
   open->close();
   ASSERT_TRUE(frame->command(104));
-  EXPECT_EQ(session().mode.menuState, 1);
+  EXPECT_EQ(session().mode.menuState, MenuState::base);
 
   // File, then 3: the third case opens and goes to the top of the list.
   QMenu* file = pullDownMenu(frame, "File");
   ASSERT_NE(file, nullptr);
   QTest::keyClick(file, Qt::Key_3);
   QApplication::processEvents();
-  EXPECT_EQ(session().mode.menuState, 2);
+  EXPECT_EQ(session().mode.menuState, MenuState::consultation);
   EXPECT_EQ(fs::path(session().caseRecord.fileName).filename(), "third.CON");
   EXPECT_EQ(session().caseRecord.patientName, "Recent Patient");
   EXPECT_EQ(recentItems().value(0), "&1 third.CON");
@@ -153,7 +153,7 @@ TEST(StartingCase, TheCaseNamedOnTheCommandLineOpensInPlaceOfTheStartUpDialog) {
   ASSERT_TRUE(fs::exists(p.home.path() / "double_clicked.CON"));
   EXPECT_TRUE(p.program->openStartingCase(QString::fromStdString((p.home.path() / "double_clicked.CON").string())));
   EXPECT_EQ(p.program->session().caseRecord.patientName, "Command Line");
-  EXPECT_EQ(p.program->session().mode.menuState, 2);
+  EXPECT_EQ(p.program->session().mode.menuState, MenuState::consultation);
   ASSERT_TRUE(p.program->frame()->command(104));
   SeenMessage seen;
   ModalScript missing;
@@ -161,7 +161,7 @@ TEST(StartingCase, TheCaseNamedOnTheCommandLineOpensInPlaceOfTheStartUpDialog) {
   EXPECT_FALSE(p.program->openStartingCase(QString::fromStdString(file.string())));
   EXPECT_TRUE(missing.waitFinished());
   EXPECT_TRUE(seen.text.contains("double clicked.CON")) << seen.text.toStdString();
-  EXPECT_EQ(p.program->session().mode.menuState, 1);
+  EXPECT_EQ(p.program->session().mode.menuState, MenuState::base);
 }
 
 }  // namespace

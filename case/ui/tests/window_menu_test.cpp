@@ -68,11 +68,11 @@ TEST_F(WindowManagement, TheWindowMenuStandsBeforeHelpInEveryMenuBar) {
   EXPECT_EQ(titles(), (QStringList{"&File", "&Edit", "&Workup", "Exp&lain", "&Browse", "W&indow", "&Help"}));
   s.caseRecord.simulation = true;
   s.simulation.testCase = true;
-  frame->changeMenuState(4);
+  frame->changeMenuState(MenuState::test);
   EXPECT_EQ(titles(), (QStringList{"&File", "&Edit", "W&indow"}));
   s.simulation.testCase = false;
   s.caseRecord.simulation = false;
-  frame->changeMenuState(2);
+  frame->changeMenuState(MenuState::consultation);
 }
 
 // Close All closes the patient data too, which closes the case (after the save question when it
@@ -84,7 +84,7 @@ TEST_F(WindowManagement, CloseAllClosesEveryChildAndTheCase) {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(shownChildren().isEmpty()) << shownChildren().join(",").toStdString();
-  EXPECT_EQ(app->program->session().mode.menuState, 1);
+  EXPECT_EQ(app->program->session().mode.menuState, MenuState::base);
   // With nothing open the arranging commands have nothing to do.
   QMenu* menu = pullDownMenu(frame, "Window");
   ASSERT_NE(menu, nullptr);
@@ -122,7 +122,7 @@ TEST_F(WindowManagement, ANumberPicksTheWindowAndTileAndCascadeArrangeThem) {
     EXPECT_GT(children[i]->y(), children[i - 1]->y()) << i;
     EXPECT_GT(children[i]->x(), children[i - 1]->x()) << i;
   }
-  EXPECT_EQ(app->program->session().mode.menuState, 2);
+  EXPECT_EQ(app->program->session().mode.menuState, MenuState::consultation);
 }
 
 TEST_F(WindowManagement, KeysCloseTheActiveChildAndMoveBetweenChildren) {
@@ -154,12 +154,12 @@ TEST_F(WindowManagement, KeysCloseTheActiveChildAndMoveBetweenChildren) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shownChildren().contains(c.window));
-    EXPECT_EQ(app->program->session().mode.menuState, 2);
+    EXPECT_EQ(app->program->session().mode.menuState, MenuState::consultation);
   }
   focusChild("HstListWClass");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_EQ(app->program->session().mode.menuState, 1);
+  EXPECT_EQ(app->program->session().mode.menuState, MenuState::base);
 }
 
 TEST_F(WindowManagement, TheCaptionNamesTheCaseAndMarksItsChanges) {

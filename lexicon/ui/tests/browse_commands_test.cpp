@@ -235,7 +235,7 @@ TEST(StartupBrowse, PicksADiseaseAndShowsItsProfile) {
   });
   ASSERT_TRUE(app.program->runStartupDialog());
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_EQ(topTitle(*app.program->frame()), "congestive heart failure");
 }
 
@@ -256,7 +256,7 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
     script.expect("PATIENT_NAME", demographics).click("BROWSE", 2);
     EXPECT_TRUE(frame.command(102));
     EXPECT_TRUE(script.waitFinished());
-    EXPECT_EQ(s.mode.menuState, 1);
+    EXPECT_EQ(s.mode.menuState, MenuState::base);
     EXPECT_EQ(frame.findMdiChild("DiffWClass"), nullptr);
   }
   QString caption;
@@ -268,7 +268,7 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Hypothesis-based Data Entry");
   EXPECT_TRUE(s.caseRecord.critique);
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(std::memcmp(s.caseRecord.selectedHypothesis, s.kb.codeBytes(ami), 3), 0);
   EXPECT_NE(frame.findMdiChild("DiffWClass"), nullptr);
   auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow("PatInfoWClass"));

@@ -34,8 +34,8 @@ TEST(CheatMenu, IsShownOnTheSimulationMenuUnlessThePreferenceLeavesItOut) {
   for (const bool noCheat : {false, true, false}) {
     SCOPED_TRACE(noCheat);
     s.preferences.noCheatMenu = noCheat;
-    frame->changeMenuState(1);
-    frame->changeMenuState(3);
+    frame->changeMenuState(MenuState::base);
+    frame->changeMenuState(MenuState::simulation);
     QMenu* cheat = nullptr;
     for (QAction* a : frame->menuBar()->actions())
       if (a->menu() && a->text() == "&Cheat") cheat = a->menu();
@@ -112,7 +112,7 @@ TEST(CheatMenu, ShowFinalDxListsOneDiseaseOrSeveralNumbered) {
   MainFrame* frame = app.program->frame();
   Session& s = app.program->session();
   s.caseRecord.simulation = true;
-  frame->changeMenuState(3);
+  frame->changeMenuState(MenuState::simulation);
   std::vector<std::int16_t> frames;
   for (std::int16_t f = 0; f < s.kb.frameCount && frames.size() < 6; ++f)
     if (!frameName(s, f).empty() && s.kb.isTopLevelFrame(f)) frames.push_back(f);

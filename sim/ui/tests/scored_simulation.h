@@ -113,7 +113,7 @@ inline bool startScoredSimulation(MainFrame& frame, std::uint32_t seed = 3) {
   if (ami < 0 || chf < 0) return false;
   s.random.reseed(seed);
   if (startSimulation(s, generationmode::chosen, s.kb.frameOfCode(ami)) != 1) return false;
-  frame.changeMenuState(3);
+  frame.changeMenuState(MenuState::simulation);
   if (!s.simulation.scoringActive) requestData(s, -1, {codeOf(s, {1, 10, 1, 1})});
   if (!s.simulation.scoringActive || addHypothesis(s, ami) != 1) return false;
   requestData(s, 0, {codeOf(s, {1, 10, 1, 1}), codeOf(s, {1, 10, 1, 3})});

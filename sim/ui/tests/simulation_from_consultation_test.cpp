@@ -31,7 +31,7 @@ protected:
               {{"1.10.1.1", 5}, {"11.1.1", 5}, {"1.11.2", 5}, {"7.4.1", 2.0f}, {"1.10.1.2", 1}, {"1.10.2", 5},
                {"1.10.2.1", 5}, {"6.12.1", 5}});
     s.caseRecord.modified = false;
-    frame->changeMenuState(2);
+    frame->changeMenuState(MenuState::consultation);
     DifferentialWindow::showFor(*frame);
     refreshPatientWindows(*frame);
     pain = codeOf(s, {1, 10, 1, 1});
@@ -117,7 +117,7 @@ TEST_F(SimulationFromConsultationWindows, ATeachingCaseAndATestCase) {
     EXPECT_TRUE(summarised);
     EXPECT_TRUE(shownLater);
     // The consultation goes on as it was.
-    EXPECT_EQ(s.mode.menuState, 2);
+    EXPECT_EQ(s.mode.menuState, MenuState::consultation);
     EXPECT_EQ(caseFindings(s).count, findings);
     EXPECT_FALSE(s.caseRecord.simulation);
   }
@@ -140,7 +140,7 @@ TEST_F(SimulationFromConsultationWindows, ATeachingCaseAndATestCase) {
     EXPECT_EQ(accept.ignored, QStringList{});
     EXPECT_TRUE(s.caseRecord.simulation);
     EXPECT_EQ(s.simulation.testCase, type == 1);
-    EXPECT_EQ(s.mode.menuState, type ? 4 : 3);
+    EXPECT_EQ(s.mode.menuState, type ? MenuState::test : MenuState::simulation);
     QStringList menus;
     for (QAction* a : frame->menuBar()->actions())
       if (a->menu()) menus << a->text();

@@ -146,7 +146,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_EQ(startDescription, QString("is female, aged %1 years").arg(s.caseRecord.age));
   EXPECT_FALSE(startComplaint.isEmpty());
   EXPECT_EQ(f.findChild<QDialog*>("SIM_INTRO"), nullptr);
-  EXPECT_EQ(s.mode.menuState, 3);
+  EXPECT_EQ(s.mode.menuState, MenuState::simulation);
 
   // Pre-hypothesis mode: the threshold text and Request Data.
   ASSERT_NE(p.hypotheses(), nullptr);
@@ -271,7 +271,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_FALSE(s.caseRecord.modified);
   ASSERT_TRUE(f.command(104));
   QApplication::processEvents();
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_EQ(p.hypotheses(), nullptr);
   {
     ModalScript script;
@@ -286,7 +286,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
     ASSERT_TRUE(script.waitFinished());
   }
   QApplication::processEvents();
-  EXPECT_EQ(s.mode.menuState, 3);
+  EXPECT_EQ(s.mode.menuState, MenuState::simulation);
   EXPECT_EQ(s.caseRecord.patientName, nameBefore);
   EXPECT_EQ(caseFindings(s).count, findingsBefore);
   ASSERT_NE(p.hypotheses(), nullptr);
@@ -514,7 +514,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   }
   QApplication::processEvents();
   EXPECT_NE(p.hypotheses(), nullptr);
-  EXPECT_EQ(s.mode.menuState, 3);
+  EXPECT_EQ(s.mode.menuState, MenuState::simulation);
   {
     ModalScript script;
     script.message(QMessageBox::No);
@@ -523,7 +523,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   }
   QApplication::processEvents();
   EXPECT_EQ(p.hypotheses(), nullptr);
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_EQ(s.simulationLog.buffer, nullptr);  // the interactions buffer is freed
 }
 
@@ -554,7 +554,7 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
     ASSERT_TRUE(f.command(103));
     ASSERT_TRUE(script.waitFinished());
   }
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_FALSE(s.caseRecord.simulation);
   EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
   EXPECT_EQ(p.hypotheses(), nullptr);
@@ -582,7 +582,7 @@ TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSi
   ASSERT_TRUE(script.waitFinished());
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.simulation);
-  EXPECT_EQ(s.mode.menuState, 2);
+  EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
   EXPECT_NE(f.findMdiChild("HstListWClass"), nullptr);
   EXPECT_EQ(p.hypotheses(), nullptr);
@@ -709,7 +709,7 @@ TEST(SimulationWindows, TheStartUpSimulationRunsTheMethodDialogAndComesBackWhenI
   script.click("STARTUP", 103).click("SIM_METHOD", 2).click("STARTUP", 106);
   ASSERT_TRUE(p.program->runStartupDialog());
   ASSERT_TRUE(script.finished());
-  EXPECT_EQ(s.mode.menuState, 1);
+  EXPECT_EQ(s.mode.menuState, MenuState::base);
 }
 
 }  // namespace
