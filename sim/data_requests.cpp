@@ -9,6 +9,7 @@
 
 #include "case/differential.h"
 #include "case/finding_phrasing.h"
+#include "case/simulation_file.h"
 #include "inference/propagation.h"
 #include "kb/format.h"
 #include "kb/random_source.h"
@@ -584,6 +585,17 @@ void keepTestCharge(SimContext& s) { patientDataLines(s); }
 std::string cumulativeChargeText(const SimContext& s) {
   return "Cumulative charge: $" + std::to_string(static_cast<long>(s.caseRecord.testCharge));
 }
+
+bool askedByStudent(const RequestRecord& r) { return r.scoreValue != scorecode::noScore; }
+
+int questionsAsked(SimContext& s) {
+  int n = 0;
+  for (const SimRecord& r : readLogRecords(s))
+    if (r.type() == simrecord::request && askedByStudent(RequestRecord::decode(r))) ++n;
+  return n;
+}
+
+std::string questionsAskedText(SimContext& s) { return "Questions asked: " + std::to_string(questionsAsked(s)); }
 
 std::string studentPhrase(SimContext& s, std::int16_t codeIndex) {
   std::string text = findingName(s, codeIndex);

@@ -52,6 +52,15 @@ void keepTestCharge(SimContext& s);
 // "Cumulative charge: $N" of the case.
 std::string cumulativeChargeText(const SimContext& s);
 
+struct RequestRecord;
+// A request record of the log is a question the student asked, not a result a request brought
+// with it (a member of an examination or a panel, marked by its score byte once scoring began).
+bool askedByStudent(const RequestRecord& r);
+// The questions asked so far in the simulation, counted from its log.
+int questionsAsked(SimContext& s);
+// "Questions asked: N" of the simulation.
+std::string questionsAskedText(SimContext& s);
+
 // A finding's name as the student reads it: without the "===" that marks where a value goes.
 std::string studentPhrase(SimContext& s, std::int16_t codeIndex);
 

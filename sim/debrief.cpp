@@ -27,8 +27,6 @@ namespace zorad {
 
 namespace {
 
-constexpr std::uint8_t kGroupMember = 252;  // the score byte of a result expanded from a request
-
 // The changeable tables, the case and the simulation as they stand, to be put back as they were.
 class SavedCase {
 public:
@@ -206,7 +204,7 @@ Debrief buildDebrief(SimContext& s) {
       const double cost = chargeOnce(kb, c, paid);
       d.student.requests.push_back({c, studentPhrase(s, c), cost});
       d.student.cost += cost;
-      if (q.scoreValue != kGroupMember) ++d.student.questions;
+      if (askedByStudent(q)) ++d.student.questions;
       const std::uint8_t cls = kb.codeBytes(c)[0];
       if (cls != 1 && cls != 6) batchTests.push_back(c);
     } else if (r.type() == simrecord::hypothesis) {

@@ -19,6 +19,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_text.h"
+#include "sim/data_requests.h"
 #include "sim/request_scoring.h"
 #include "sim/simulation_flow.h"
 #include "sim/working_hypotheses.h"
@@ -94,10 +95,10 @@ void HypothesesWindow::buildScoringLayout() {
     const int line = selectedLine();
     if (line >= 0 && line <= 9 && s_.simulation.hypothesisCount > 0) requestData(line);
   });
-  QPushButton* add = button(this, 102, "&Add New Hypothesis", 32, 210, 184, 22);
+  QPushButton* add = button(this, 102, "&Add New Hypothesis", 32, 200, 184, 22);
   add->setDefault(true);
-  best_ = button(this, 103, "&Make Best Hypothesis", 32, 242, 184, 22);
-  remove_ = button(this, 104, "&Delete Hypothesis", 32, 274, 184, 22);
+  best_ = button(this, 103, "&Make Best Hypothesis", 32, 228, 184, 22);
+  remove_ = button(this, 104, "&Delete Hypothesis", 32, 256, 184, 22);
   best_->setEnabled(false);
   remove_->setEnabled(false);
   connect(add, &QPushButton::clicked, this, [this] { addHypothesis(); });
@@ -106,8 +107,10 @@ void HypothesesWindow::buildScoringLayout() {
   staticText(this, 149, "To acquire patient data, please double click on the hypothesis to which the data is relevant.",
              24, 138, 202, 48);
   frameAround(this, 150, 23, 137, 204, 50);
-  score_ = staticText(this, 106, "Score of hypothesis at top of list:", 60, 308, 134, 32);
-  charge_ = staticText(this, 107, "", 20, 342, 214, 18);
+  score_ = staticText(this, 106, "Score of hypothesis at top of list:", 60, 286, 134, 32);
+  // The running summary: questions asked and the charge so far.
+  questions_ = staticText(this, 108, "", 20, 320, 214, 18);
+  charge_ = staticText(this, 107, "", 20, 338, 214, 18);
   for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
   add->setFocus();
   refreshList();
@@ -126,12 +129,13 @@ void HypothesesWindow::buildPreHypothesisLayout() {
              19, 43, 212, 82)
       ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   frameAround(this, 105, 18, 42, 214, 84);
-  QPushButton* request = button(this, 202, "&Request Data", 52, 168, 140, 22);
+  QPushButton* request = button(this, 202, "&Request Data", 52, 160, 140, 22);
   request->setDefault(true);
   request->installEventFilter(this);
   connect(request, &QPushButton::clicked, this, [this] { requestData(-1); });
   request->setFocus();
-  charge_ = staticText(this, 203, "", 20, 204, 214, 18);
+  questions_ = staticText(this, 204, "", 20, 192, 214, 18);
+  charge_ = staticText(this, 203, "", 20, 210, 214, 18);
   showCharge();
 }
 
@@ -200,6 +204,7 @@ void HypothesesWindow::refreshList() {
 
 void HypothesesWindow::showCharge() {
   if (charge_) charge_->setText(toQt(cumulativeChargeText(s_)));
+  if (questions_) questions_->setText(toQt(questionsAskedText(s_)));
 }
 
 void HypothesesWindow::showScore() {

@@ -1,7 +1,8 @@
 // The working-hypotheses window HypWClass in its two layouts: pre-hypothesis mode ("&Request
 // Data" under the threshold text) and hypothesis scoring (the list of at most seven working
-// hypotheses, Add, Make Best, Delete and the score of the top one). A double click on a
-// hypothesis asks for data to test it; every rule of the list is the core's.
+// hypotheses, Add, Make Best, Delete and the score of the top one), each with the running
+// summary of the questions asked and the charge so far. A double click on a hypothesis asks for
+// data to test it; every rule of the list is the core's.
 #pragma once
 
 #include <QWidget>
@@ -35,9 +36,11 @@ public:
   // refreshHypothesesList and showHypothesisScore.
   void refreshList();
   void showScore();
-  // The cumulative charge of the case, under the list (or under "&Request Data").
+  // The running summary under the list (or under "&Request Data"): the questions asked so far
+  // and the cumulative charge of the case.
   void showCharge();
   QLabel* chargeLabel() const { return charge_; }
+  QLabel* questionsLabel() const { return questions_; }
 
   // The window's commands: a data request for the hypothesis on the line (-1: the pre-hypothesis
   // "&Request Data"), and the three buttons of the list.
@@ -66,6 +69,7 @@ private:
   QPushButton* remove_ = nullptr;
   QLabel* score_ = nullptr;
   QLabel* charge_ = nullptr;
+  QLabel* questions_ = nullptr;
 };
 
 // Brings the simulation's windows in line with the core: the working-hypotheses window of the

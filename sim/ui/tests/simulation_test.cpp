@@ -252,6 +252,10 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   // The charge the case has run up (the electrocardiogram at least) stands under the list.
   EXPECT_GE(s.caseRecord.testCharge, 50.0f);
   EXPECT_EQ(p.hypotheses()->chargeLabel()->text().toStdString(), cumulativeChargeText(s));
+  // Beside it the questions asked so far: the requests of the log, counted as the debrief counts them.
+  const int asked = questionsAsked(s);
+  EXPECT_GE(asked, 2);
+  EXPECT_EQ(p.hypotheses()->questionsLabel()->text(), QString("Questions asked: %1").arg(asked));
   const int findingsBefore = caseFindings(s).count;
   const std::string nameBefore = s.caseRecord.patientName;
   const float scoreBefore = s.simulation.hypothesisScore;
@@ -293,6 +297,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_TRUE(p.hypotheses()->scoringLayout());
   EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"congestive heart failure"});
   EXPECT_FLOAT_EQ(s.simulation.hypothesisScore, scoreBefore);
+  EXPECT_EQ(p.hypotheses()->questionsLabel()->text(), QString("Questions asked: %1").arg(asked)) << "the saved log goes on";
 
   // It goes on: the natriuretic peptide passes the treatment threshold.
   {
@@ -311,6 +316,9 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
   ASSERT_NE(DebriefWindow::find(f), nullptr);
   EXPECT_TRUE(DebriefWindow::find(f)->text()->toPlainText().contains("Simulated disease: congestive heart failure"));
+  EXPECT_GT(questionsAsked(s), asked);
+  EXPECT_TRUE(DebriefWindow::find(f)->text()->toPlainText().contains(
+      QString("Your requests (%1 questions, ").arg(questionsAsked(s))));
   s.caseRecord.modified = false;
 }
 
