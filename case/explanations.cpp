@@ -186,11 +186,14 @@ bool explainFindingLines(CaseContext& s, std::int16_t finding, std::vector<Expla
     if (!linksHold) continue;
 
     shown = true;
+    auto below = [&](int k) { return k > 0 ? c.frames[k - 1] : finding; };
     lines.push_back(line(explainstyle::disease, kb.frameKey(f), chainPercent(c.probability) + frameName(s, f)));
+    lines.back().evidenceFrom = below(c.length - 1);
     for (int k = c.length - 2, indent = 4; k >= 0; --k, indent += 4) {
       const std::int16_t g = kb.frameOfCode(c.frames[k]);
       lines.push_back(line(explainstyle::plain, g >= 0 ? kb.frameKey(g) : nullptr,
                            std::string(static_cast<std::size_t>(indent), ' ') + frameLongText(s, c.frames[k])));
+      if (g >= 0) lines.back().evidenceFrom = below(k);
     }
     lines.push_back(line(explainstyle::plain, nullptr, "    " + kDashes));
   }

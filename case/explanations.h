@@ -54,6 +54,9 @@ struct ExplainLine {
   std::uint8_t style = explainstyle::plain;
   std::uint8_t key[3] = {' ', ' ', ' '};
   std::string text;
+  // A frame's row: the code whose evidence on that frame the chain runs through (the finding
+  // for the frame that uses it, else the frame below in the chain); -1 for other rows.
+  std::int16_t evidenceFrom = -1;
 };
 
 // The rows of the Finding->Diseases window; false when no chain exists (the window is not

@@ -12,6 +12,7 @@ void applyPreferenceBytes(Preferences& p) {
   p.noCheatMenu = p.bytes[prefbyte::noCheatMenu] != 0;
   p.maxPreHypothesisQuestions = p.bytes[prefbyte::preHypothesisQuestions];
   p.maxPostHypothesisQuestions = p.bytes[prefbyte::postHypothesisQuestions];
+  p.invertedRatios = p.bytes[prefbyte::invertedRatios] != 0;
 }
 
 bool readPreferences(InferenceContext& s) {
@@ -59,6 +60,13 @@ bool acceptSimulationPreferences(InferenceContext& s, long threshold, long preHy
   applyPreferenceBytes(p);
   writePreferences(s);
   return true;
+}
+
+bool setInvertedRatios(InferenceContext& s, bool inverted) {
+  Preferences& p = s.preferences;
+  p.bytes[prefbyte::invertedRatios] = inverted ? 1 : 0;
+  applyPreferenceBytes(p);
+  return writePreferences(s);
 }
 
 }  // namespace zorad

@@ -1,7 +1,7 @@
-// The simulation preferences of ZORAD41.PRF: ten bytes read at start-up and written by the
-// simulation preferences dialog. The byte image is kept whole so that the reserved bytes go back
-// to the file as they came; the settings in use are copied out of it. The display fonts of
-// Fonts.cnf are in fonts_file.h.
+// The preferences of ZORAD41.PRF: ten bytes read at start-up and written by the simulation
+// preferences dialog and the preferences dialog. The byte image is kept whole so that the
+// reserved bytes go back to the file as they came; the settings in use are copied out of it.
+// The display fonts of Fonts.cnf are in fonts_file.h.
 #pragma once
 
 #include <array>
@@ -24,6 +24,9 @@ constexpr int automaticSimulations = 4;
 constexpr int noCheatMenu = 5;
 constexpr int preHypothesisQuestions = 8;   // 1 to 40
 constexpr int postHypothesisQuestions = 9;  // 1 to 40
+// Likelihood ratios below 1 shown inverted, as strengths of 1 or more (LR- as (1 - FPR) /
+// (1 - TPR)). A reserved byte that older files hold as 0: they read as the plain ratios.
+constexpr int invertedRatios = 7;
 }  // namespace prefbyte
 
 // The image used when the file is missing.
@@ -39,6 +42,7 @@ struct Preferences {
   bool noCheatMenu = false;               // I_SIM_NOCHEAT instead of I_SIMMENU
   std::uint8_t maxPreHypothesisQuestions = 4;    // findings asked at once before a hypothesis
   std::uint8_t maxPostHypothesisQuestions = 10;  // and after one
+  bool invertedRatios = false;  // the profile's LR columns and the evidence factors as strengths
 };
 
 // Copies the byte image into the settings in use (threshold / 100).
@@ -58,5 +62,9 @@ std::string_view simulationPreferencesError(long threshold, long preHypothesis, 
 // use, writes the file and returns true. Otherwise shows the message, changes nothing and
 // returns false (the dialog stays open).
 bool acceptSimulationPreferences(InferenceContext& s, long threshold, long preHypothesis, long postHypothesis);
+
+// Sets whether ratios below 1 are shown inverted, in use and in the file; false when the file
+// could not be written (the setting is in use all the same).
+bool setInvertedRatios(InferenceContext& s, bool inverted);
 
 }  // namespace zorad

@@ -130,10 +130,29 @@ std::string prevalenceLine(LexiconContext& s, std::int16_t frame) {
   return text + " for statistics in \"" + name + "\" apriori table.";
 }
 
-StatisticsCell statisticsCell(float tpr, float fpr, bool bin) {
+RatioForm ratioForm(const LexiconContext& s) {
+  return s.preferences.invertedRatios ? RatioForm::inverted : RatioForm::plain;
+}
+
+StatisticsCell statisticsCell(float tpr, float fpr, bool bin, RatioForm form) {
   StatisticsCell c;
   c.tpr = formatSignificant(tpr, 7);
   c.fpr = formatSignificant(fpr, 7);
+  if (form == RatioForm::plain) {
+    // Within the column's five characters: a ratio below 0.1 with three decimals.
+    auto ratio = [](float dividend, float divisor) {
+      if (!(divisor > 1e-08f)) return std::string("(n/a)");
+      const double r = static_cast<double>(dividend) / divisor;
+      if (r >= 0.1) return " " + formatSignificant(r, 5);
+      if (r < 0.0005) return std::string(" <.001");
+      char text[16];
+      std::snprintf(text, sizeof text, " %.3f", r);
+      return std::string(text);
+    };
+    c.lrPlus = ratio(tpr, fpr);
+    c.lrMinus = bin ? "(n/a)" : ratio(1.0f - tpr, 1.0f - fpr);
+    return c;
+  }
   // A reciprocal ratio is shown in parentheses; the plain one after a blank.
   if (tpr >= fpr) {
     c.lrPlus = " " + ratioText(tpr, fpr);
@@ -255,6 +274,7 @@ Profile browseProfile(LexiconContext& s, std::int16_t frameCodeIndex) {
   if (p.frame < 0) return p;
   const std::int16_t f = p.frame;
   p.kind = kb.frameKind(f);
+  const RatioForm form = p.ratios = ratioForm(s);
   if (p.kind == framekind::bayesian) {
     p.header.push_back(prevalenceLine(s, f));
     p.header.push_back("Posterior Probability: " + formatSignificant(kb.closenessToTrue(f), 8));
@@ -296,7 +316,7 @@ Profile browseProfile(LexiconContext& s, std::int16_t frameCodeIndex) {
         const std::int32_t bin = kb.itemDetailIndex(slot);
         const int bins = kb.itemGroupSize(slot);
         for (int b = 0; b < bins; ++b)
-          r.bins.push_back({binRangeText(kb, bin, bins, b), statisticsCell(kb.binTPR(bin + b), kb.binFPR(bin + b), true)});
+          r.bins.push_back({binRangeText(kb, bin, bins, b), statisticsCell(kb.binTPR(bin + b), kb.binFPR(bin + b), true, form)});
       } else {
         if (groupLeft > 0) {
           --groupLeft;
@@ -306,7 +326,7 @@ Profile browseProfile(LexiconContext& s, std::int16_t frameCodeIndex) {
         }
         r.orFollows = groupLeft > 0;
         r.hasCell = true;
-        r.cell = statisticsCell(kb.itemTPR(slot), kb.itemFPR(slot), false);
+        r.cell = statisticsCell(kb.itemTPR(slot), kb.itemFPR(slot), false, form);
         if (isCondition(state)) r.condition = conditionText(kb, kb.itemDetailIndex(slot));
       }
     } else {
@@ -316,6 +336,7 @@ Profile browseProfile(LexiconContext& s, std::int16_t frameCodeIndex) {
       std::snprintf(digits, sizeof digits, "%.7f", static_cast<double>(kb.itemTPR(slot)));
       r.frequency = digits;
     }
+    r.evidence = itemEvidenceFactor(s, f, slot);
     p.rows.push_back(std::move(r));
   }
   return p;
@@ -364,7 +385,12 @@ std::vector<std::int16_t> categoryFrames(LexiconContext& s, std::int16_t categor
   return out;
 }
 
-std::string browseHelpText(int labelString) {
+std::string browseHelpText(int labelString, RatioForm form) {
+  if (labelString == 25 && form == RatioForm::plain)
+    return "LR-:  The negative Likelihood Ratio for a given finding indicates how strongly the likelihood of "
+           "the disease will be DECREASED if the finding is not present: the odds of the disease are multiplied "
+           "by it, so the further below 1 it is, the more the absence speaks against the disease.  Statistically "
+           "speaking, the LR- is the ratio of (1.0 - TPR) to (1.0 - FPR) for that finding.";
   switch (labelString) {
     case 18:
       return "Prevalence:  How frequently the disease is seen in internal medical inpatients.  Note: If the "

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "inference/evidence_factor.h"
+
 namespace zorad {
 
 struct LexiconContext;
@@ -25,7 +27,14 @@ std::string prevalenceLine(LexiconContext& s, std::int16_t frame);
 struct StatisticsCell {
   std::string tpr, fpr, lrPlus, lrMinus;
 };
-StatisticsCell statisticsCell(float tpr, float fpr, bool bin);
+// How the likelihood ratios read. Inverted: as strengths of 1 or more, a reciprocal in
+// parentheses (LR+ of a finding rarer in the disease as FPR / TPR, LR- as (1 - FPR) / (1 - TPR)),
+// "<1" for a negligible divisor. Plain: the factors they put on the odds, TPR / FPR and
+// (1 - TPR) / (1 - FPR), a number below 1 as it is, "(n/a)" for a negligible divisor.
+enum class RatioForm { plain, inverted };
+StatisticsCell statisticsCell(float tpr, float fpr, bool bin, RatioForm form = RatioForm::inverted);
+// The form the preferences ask for.
+RatioForm ratioForm(const LexiconContext& s);
 
 // The condition of a threshold item: "if > 38" or "if >= 1 and <= 3"; operators 8 to 13.
 std::string conditionText(const KnowledgeBase& kb, std::int16_t condition);
@@ -66,6 +75,7 @@ struct ProfileRow {
   };
   std::vector<Bin> bins;
   std::string frequency;  // boolean and value frames: the TPR with 7 decimals
+  EvidenceFactor evidence;  // what the item's answer in the case does to the frame
 };
 
 struct Profile {
@@ -77,6 +87,7 @@ struct Profile {
   // closeness labels with their values. Value: "Value is: " and the value.
   std::vector<std::string> header;
   std::string rule;  // boolean and value frames: "True if:  ..." or "Value if:  ..."
+  RatioForm ratios = RatioForm::inverted;  // how the rows' likelihood ratios read
   std::vector<ProfileRow> rows;
 };
 
@@ -94,7 +105,8 @@ std::vector<std::int16_t> categoryFrames(LexiconContext& s, std::int16_t categor
 // Top-level frames are listed in bold.
 bool isTopLevelFrameCode(const KnowledgeBase& kb, std::int16_t codeIndex);
 
-// The help text of a header label (the label's string number 18 to 28), or empty.
-std::string browseHelpText(int labelString);
+// The help text of a header label (the label's string number 18 to 28), or empty. LR- says
+// what its column shows in the form given.
+std::string browseHelpText(int labelString, RatioForm form = RatioForm::inverted);
 
 }  // namespace zorad

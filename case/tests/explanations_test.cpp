@@ -95,6 +95,12 @@ TEST_F(Explanations, ChainsThroughIntermediateDecisionsShownOnce) {
   EXPECT_EQ(lines[3].style, explainstyle::disease);
   EXPECT_EQ(0, std::memcmp(lines[3].key, c.kb.frameKey(c.frame("{1.1")), 3));
   EXPECT_EQ(0, std::memcmp(lines[4].key, c.kb.frameKey(c.frame("{2.1")), 3));
+  // Each frame's row names the code whose evidence on it the chain runs through: the disease the
+  // decision below it, the decision the finding; the other rows none.
+  EXPECT_EQ(lines[3].evidenceFrom, c.code("{2.1"));
+  EXPECT_EQ(lines[4].evidenceFrom, c.code("2.1.1"));
+  EXPECT_EQ(lines[6].evidenceFrom, c.code("{2.1"));
+  for (int i : {0, 1, 2, 5, 8}) EXPECT_EQ(lines[static_cast<std::size_t>(i)].evidenceFrom, -1) << i;
 }
 
 TEST_F(Explanations, OnlyIntermediateDecisionsExplainTheFinding) {

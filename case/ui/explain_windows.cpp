@@ -1,7 +1,5 @@
 #include "case/ui/explain_windows.h"
 
-#include <cmath>
-
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,7 +11,7 @@
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
-#include "inference/frame_evaluation.h"
+#include "inference/evidence_factor.h"
 
 namespace zorad {
 
@@ -33,6 +31,17 @@ QListWidget* fillingList(QWidget* w) {
 QRect explainGeometry(MainFrame& frame) {
   const QSize area = frame.mdi()->viewport()->size();
   return QRect(0, 0, std::max(200, area.width() - 90), std::max(100, area.height() - 20));
+}
+
+EvidenceFactor evidenceFactorOf(Session& s, std::int16_t frameCode, std::int16_t findingCode) {
+  return findingEvidenceFactor(s, s.kb.frameOfCode(frameCode), findingCode);
+}
+
+// Evidence at a glance: the row ends with what the evidence does to the frame it names.
+void showEvidenceFactor(QListWidgetItem* item, const EvidenceFactor& e) {
+  if (!e.shown()) return;
+  item->setText(item->text() + "   " + toQt(e.text));
+  item->setToolTip(toQt(e.meaning));
 }
 
 }  // namespace
@@ -69,24 +78,14 @@ ExplainWindow* ExplainWindow::showFor(MainFrame& frame, std::int16_t finding) {
     auto* item = new QListWidgetItem(toQt(l.text), w->list_);
     item->setFont(l.style == explainstyle::heading ? emphasis : l.style == explainstyle::disease ? third : normal);
     item->setData(Qt::UserRole, QByteArray(reinterpret_cast<const char*>(l.key), 3));
+    if (l.evidenceFrom >= 0) showEvidenceFactor(item, findingEvidenceFactor(s, s.kb.findFrame(l.key), l.evidenceFrom));
   }
   frame.addChild(w, explainGeometry(frame), kExplainCaption);
   return w;
 }
 
 QString evidenceFactorText(Session& s, std::int16_t frameCode, std::int16_t findingCode) {
-  const std::int16_t f = s.kb.frameOfCode(frameCode);
-  if (f < 0 || findingCode <= 0 || s.kb.frameKind(f) != 1) return {};
-  const std::int32_t first = s.kb.frameFirstSlot(f);
-  const int count = s.kb.frameItemCount(f);
-  for (int k = 0; k < count; ++k) {
-    if (s.kb.itemCodeIndex(first + k) != findingCode) continue;
-    const double factor = appliedLikelihoodRatio(s.kb, first + k, first, count);
-    if (!(factor > 0) || std::abs(factor - 1.0) < 1e-6) return {};
-    // A factor below 1 reads as the number it is, not inverted.
-    return QString::fromUtf8("\u00d7") + QString::number(factor, 'f', factor >= 10 ? 0 : factor >= 1 ? 1 : 2);
-  }
-  return {};
+  return toQt(evidenceFactorOf(s, frameCode, findingCode).text);
 }
 
 WhyWindow::WhyWindow(MainFrame&) {
@@ -112,12 +111,9 @@ WhyWindow* WhyWindow::showFor(MainFrame& frame, std::int16_t frameCode) {
   for (const WhyRow& r : rows) {
     auto* item = new QListWidgetItem(toQt(r.text), w->list_);
     item->setFont(r.emphasis ? emphasis : normal);
-    // Evidence at a glance: the factor the finding puts on the disease's odds, as the frame's
-    // own arithmetic applies it.
-    if (const QString factor = evidenceFactorText(s, frameCode, r.codeIndex); !factor.isEmpty()) {
-      item->setText(item->text() + "   " + factor);
-      item->setToolTip(QString("This answer multiplies the odds of the disease by %1").arg(factor.mid(1)));
-    }
+    // Evidence at a glance: what the finding does to the frame, as the frame's own arithmetic
+    // applies it.
+    showEvidenceFactor(item, evidenceFactorOf(s, frameCode, r.codeIndex));
   }
   frame.addChild(w, explainGeometry(frame), toQt(explainDiseaseCaption(s, frameCode)));
   return w;

@@ -1,7 +1,8 @@
 // The two explanation windows, each existing at most once: ExpWClass ("Explain Finding", the
 // diseases that could explain a finding, with their chains) and WhyWClass (the findings and
-// sub-decisions that bear on a frame, captioned with its name, each finding with the factor it
-// puts on the frame's odds). Built once when they open.
+// sub-decisions that bear on a frame, captioned with its name). Each frame's row of the one and
+// each finding's row of the other end with the evidence factor (inference/evidence_factor.h).
+// Built once when they open.
 #pragma once
 
 #include <QString>
@@ -15,8 +16,8 @@ namespace zorad {
 class MainFrame;
 struct Session;
 
-// The factor a finding of the case puts on a bayesian frame's odds ("×2.5", "×0.40"), empty
-// when the finding applies nothing there or the frame is decided by logic.
+// The evidence a finding of the case puts on a frame ("×2.5", "×0.40", "+45%"), empty when the
+// finding applies nothing there.
 QString evidenceFactorText(Session& s, std::int16_t frameCodeIndex, std::int16_t findingCodeIndex);
 
 class ExplainWindow : public QWidget {

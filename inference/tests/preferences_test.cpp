@@ -108,6 +108,28 @@ TEST_F(SettingsFiles, AcceptedSimulationPreferencesAreInUseAndWritten) {
   EXPECT_EQ(readBytes(prf()), (Bytes{100, 77, 0, 0, 1, 0, 1, 0, 7, 12}));
 }
 
+TEST_F(SettingsFiles, InvertedRatiosLiveInAReservedByteThatOlderFilesHoldAsZero) {
+  EXPECT_FALSE(readPreferences(s));
+  EXPECT_FALSE(s.preferences.invertedRatios) << "without a file the ratios read plain";
+  writeBytes(prf(), {37, 11, 12, 13, 0, 2, 16, 0, 20, 40});  // an older file
+  ASSERT_TRUE(readPreferences(s));
+  EXPECT_FALSE(s.preferences.invertedRatios);
+
+  ASSERT_TRUE(setInvertedRatios(s, true));
+  EXPECT_TRUE(s.preferences.invertedRatios);
+  EXPECT_EQ(readBytes(prf()), (Bytes{37, 11, 12, 13, 0, 2, 16, 1, 20, 40})) << "only its byte changes";
+  s.preferences.invertedRatios = false;
+  ASSERT_TRUE(readPreferences(s));
+  EXPECT_TRUE(s.preferences.invertedRatios);
+  EXPECT_EQ(s.preferences.maxPreHypothesisQuestions, 20);
+
+  // The simulation preferences' OK keeps it.
+  ASSERT_TRUE(acceptSimulationPreferences(s, 10, 4, 10));
+  EXPECT_EQ(readBytes(prf())[7], 1);
+  ASSERT_TRUE(setInvertedRatios(s, false));
+  EXPECT_EQ(readBytes(prf()), (Bytes{10, 11, 12, 13, 0, 2, 16, 0, 4, 10}));
+}
+
 TEST(PreferencesAtStartUp, ThresholdStartsAtFivePercentWhateverTheFile) {
   TempDir dir;
   test::KbFiles::small().write(dir.path());

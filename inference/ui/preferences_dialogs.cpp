@@ -34,6 +34,20 @@ void runPreferencesDialog(MainFrame& frame) {
       if (b.id == 2) p->setDefault(true);
       y += 18;
     }
+    // How likelihood ratios below 1 read in the profiles, the explanations and their prints: as
+    // the numbers they are, or inverted into strengths of 1 or more. Kept in the file at once.
+    auto* inverted = du.place(new QCheckBox("&Inverted likelihood ratios", &d), 14, y, 122, 10);
+    inverted->setObjectName("ctl6");
+    inverted->setToolTip("Show an LR- and a factor below 1 as a strength of 1 or more: the LR- as (1 - FPR) / (1 - TPR), "
+                         "a factor of 0.25 as \u00f74.0");
+    inverted->setChecked(s.preferences.invertedRatios);
+    QObject::connect(inverted, &QCheckBox::toggled, &d, [&frame, &s](bool on) {
+      setInvertedRatios(s, on);
+      // The windows that show ratios read them again (a profile may be open without a case).
+      if (s.mode.menuState != MenuState::base) frame.refreshCase();
+      else emit frame.caseRefreshed();
+    });
+    y += 14;
     d.setFixedSize(du.x(140), du.y(y + 4));
     switch (d.exec()) {
       case 1: runCostEditor(frame); break;

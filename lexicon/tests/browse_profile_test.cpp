@@ -36,6 +36,28 @@ TEST(BrowseProfile, LikelihoodRatiosShowTheReciprocalInParentheses) {
   EXPECT_EQ(statisticsCell(0.5f, 0.5f, false).lrPlus.substr(0, 2), " 1");
 }
 
+TEST(BrowseProfile, PlainLikelihoodRatiosAreTheFactorsOnTheOdds) {
+  const struct {
+    float tpr, fpr;
+    bool bin;
+    const char *lrPlus, *lrMinus;
+  } cases[] = {
+      {0.8f, 0.2f, false, " 4", " 0.25"},    // an absence below 1, not the strength 4
+      {0.1f, 0.4f, false, " 0.25", " 1.50"},  // a finding rarer in the disease
+      {0.5f, 0.0f, false, "(n/a)", " 0.50"},  // a negligible divisor
+      {0.5f, 0.5f, false, " 1", " 1"},
+      {0.7f, 0.1f, true, " 7", "(n/a)"},     // bins
+      {0.95f, 0.15f, false, " 6.33", " 0.059"},  // below 0.1: three decimals, as wide as the column
+      {0.9999f, 0.2f, false, " 5", " <.001"},
+  };
+  for (const auto& c : cases) {
+    const StatisticsCell cell = statisticsCell(c.tpr, c.fpr, c.bin, RatioForm::plain);
+    EXPECT_EQ(cell.lrPlus, c.lrPlus) << c.tpr << " " << c.fpr;
+    EXPECT_EQ(cell.lrMinus, c.lrMinus) << c.tpr << " " << c.fpr;
+    EXPECT_EQ(cell.tpr, statisticsCell(c.tpr, c.fpr, c.bin).tpr);
+  }
+}
+
 TEST(BrowseProfile, ItemLettersRunPastZ) {
   EXPECT_EQ(itemLetter(0), "A.");
   EXPECT_EQ(itemLetter(25), "Z.");

@@ -56,7 +56,8 @@ public:
     if (!ix.isValid() || ix.row() >= rowCount()) return {};
     const ProfileRow& r = w_.profile().rows[static_cast<std::size_t>(ix.row())];
     if (role == Qt::DisplayRole) return toQt(r.phrase);
-    if (role == Qt::ToolTipRole) return toQt(r.status);
+    if (role == Qt::ToolTipRole)
+      return r.evidence.shown() ? toQt(r.status) + "\n" + toQt(r.evidence.meaning) : toQt(r.status);
     return {};
   }
   void reset() {
@@ -138,6 +139,16 @@ public:
     } else {
       centred(0, c2, c4, r.frequency);
       centred(0, c4, c6, r.cost);
+    }
+    // Evidence at a glance: under the status (and cost) of an answer of the case, what it does
+    // to this frame.
+    if (r.evidence.shown()) {
+      if (!selected) p->setPen(r.evidence.raises() ? QColor(0, 110, 0) : QColor(170, 0, 0));
+      // Under the cost when there is one.
+      const int n = bayesian(w_.profile()) && !r.cost.empty() ? 2 : 1;
+      p->drawText(QRect(box.left() + c0, top + n * h + 1, c2 - c0 - 3, h), Qt::AlignRight | Qt::AlignTop,
+                  toQt(r.evidence.text));
+      p->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
     }
     if (r.orFollows)
       p->drawText(QRect(box.left() + 100, box.bottom() - h, c0 - 100, h), Qt::AlignLeft, "-- or --");
@@ -348,15 +359,15 @@ void BrowseHeader::paintEvent(QPaintEvent*) {
 }
 
 void BrowseHeader::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (const int label = labelAt(e->position().toPoint())) showBrowseHelp(this, label);
+  if (const int label = labelAt(e->position().toPoint())) showBrowseHelp(this, label, w_.profile().ratios);
 }
 
-void showBrowseHelp(QWidget* parent, int labelString) {
+void showBrowseHelp(QWidget* parent, int labelString, RatioForm form) {
   QDialog d(parent);
   d.setObjectName("BROWSE_HELP");
   d.setWindowTitle("Help");
   const DialogUnits du(&d);
-  auto* text = du.place(new QPlainTextEdit(toQt(browseHelpText(labelString)), &d), 6, 6, 188, 70);
+  auto* text = du.place(new QPlainTextEdit(toQt(browseHelpText(labelString, form)), &d), 6, 6, 188, 70);
   text->setObjectName("ctl-1");
   text->setReadOnly(true);
   QPushButton* ok = endingButton(&d, du, 1, "OK", 72, 82, 56);

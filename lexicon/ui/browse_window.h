@@ -85,7 +85,7 @@ private:
 };
 
 // BROWSE_HELP: a label's help text with OK.
-void showBrowseHelp(QWidget* parent, int labelString);
+void showBrowseHelp(QWidget* parent, int labelString, RatioForm form = RatioForm::inverted);
 
 enum class PickerMode { browse = 0, hypothesis = 1, workingHypothesis = 2 };
 

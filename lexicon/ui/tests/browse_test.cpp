@@ -255,8 +255,10 @@ TEST_F(Browsing, EveryHeaderLabelExplainsItself) {
       });
       QTest::mouseDClick(w->header(), Qt::LeftButton, {}, r.center());
       EXPECT_TRUE(script.waitFinished());
-      EXPECT_EQ(shown, toQt(browseHelpText(label)));
+      // LR- says what its column shows in the form the preferences ask for (by default the plain ratio).
+      EXPECT_EQ(shown, toQt(browseHelpText(label, RatioForm::plain)));
       EXPECT_FALSE(shown.isEmpty());
+      if (label == 25) EXPECT_TRUE(shown.contains("(1.0 - TPR) to (1.0 - FPR)"));
     }
     frame->mdi()->activeSubWindow()->close();
   }
