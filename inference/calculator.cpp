@@ -39,9 +39,10 @@ float bayesResult(const KnowledgeBase& kb, float prior, const std::vector<Calcul
   };
   for (const CalculatorRow& r : rows) {
     const float tpr = kb.itemTPR(r.slot), fpr = kb.itemFPR(r.slot);
-    const bool nested = kb.codeBytes(kb.itemCodeIndex(r.slot))[0] == kFrameCodeByte;
+    const std::uint8_t* code = kb.codeBytes(kb.itemCodeIndex(r.slot));
+    const bool nested = code[0] == kFrameCodeByte;
     if (nested && r.value != 0.0f) {
-      const double h = std::sqrt(std::fabs(static_cast<double>(r.value)));
+      const double h = partialExponent(kb, kb.findFrame(code), std::fabs(r.value));
       if (r.value > 0.0f)
         update(std::pow(tpr, h), std::pow(fpr, h));
       else

@@ -1,5 +1,6 @@
 #include "inference/frame_evaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,7 @@ const char* const kUserValueOverturned =
 namespace {
 
 constexpr float kCertain = 0.9999f;  // closeness treated as certain in partial evidence
+constexpr double kCriteriaFloor = 0.5;  // a logic frame's partial closeness counts above it
 constexpr float kUserOverride = 0.99f;
 constexpr float kCleanUp = 0.999f;
 constexpr float kSmallestDecrease = 1.0e-8f;
@@ -175,6 +177,13 @@ EvidenceTerms evidenceTerms(const Evidence& e) {
 
 }  // namespace
 
+double partialExponent(const KnowledgeBase& kb, std::int16_t nestedFrame, float closeness) {
+  const double c = std::clamp(static_cast<double>(closeness), 0.0, 1.0);
+  if (nestedFrame < 0 || kb.frameKind(nestedFrame) == framekind::bayesian) return std::sqrt(c);
+  if (c <= kCriteriaFloor) return 0.0;
+  return std::sqrt((c - kCriteriaFloor) / (1.0 - kCriteriaFloor));
+}
+
 void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
   const auto [partial, a, b] = evidenceTerms(e);
   float& p = posterior;
@@ -182,8 +191,9 @@ void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
     p = applyFull(p, a, b);
     return;
   }
-  const double ex = std::sqrt(static_cast<double>(e.closenessTrue));
-  const double fx = std::sqrt(static_cast<double>(e.closenessFalse));
+  const std::int16_t nested = e.slot >= 0 ? nestedFrameOf(s.kb, e.slot) : -1;
+  const double ex = partialExponent(s.kb, nested, e.closenessTrue);
+  const double fx = partialExponent(s.kb, nested, e.closenessFalse);
   const double num = p * weighted(a, ex, fx);
   p = static_cast<float>(num / (num + (1.0 - p) * weighted(b, ex, fx)));
 }
@@ -200,8 +210,9 @@ void removeEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
     p = removeFull(p, a, b);
     return;
   }
-  const double ex = std::sqrt(static_cast<double>(e.closenessTrue));
-  const double fx = std::sqrt(static_cast<double>(e.closenessFalse));
+  const std::int16_t nested = e.slot >= 0 ? nestedFrameOf(s.kb, e.slot) : -1;
+  const double ex = partialExponent(s.kb, nested, e.closenessTrue);
+  const double fx = partialExponent(s.kb, nested, e.closenessFalse);
   const double g = weighted(b, ex, fx);
   const double h = weighted(a, ex, fx);
   p = static_cast<float>(g / ((1.0 - p) * h / p + g));
@@ -244,8 +255,8 @@ double appliedLikelihoodRatio(const KnowledgeBase& kb, std::int32_t slot, std::i
     e.closenessFalse = kb.closenessToFalse(nested);
     const EvidenceTerms t = evidenceTerms(e);
     if (!t.partial) return t.b > 0 ? t.a / t.b : 1.0;
-    const double ex = std::sqrt(static_cast<double>(e.closenessTrue));
-    const double fx = std::sqrt(static_cast<double>(e.closenessFalse));
+    const double ex = partialExponent(kb, nested, e.closenessTrue);
+    const double fx = partialExponent(kb, nested, e.closenessFalse);
     const double den = weighted(t.b, ex, fx);
     return den > 0 ? weighted(t.a, ex, fx) / den : 1.0;
   }

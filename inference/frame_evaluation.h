@@ -69,6 +69,15 @@ bool absenceImpliedInCase(const KnowledgeBase& kb, std::int32_t slot, std::int32
 // firstSlot/itemCount: the item's frame.
 double appliedLikelihoodRatio(const KnowledgeBase& kb, std::int32_t slot, std::int32_t firstSlot, int itemCount);
 
+// The exponent with which a nested frame's closeness c to true (or to false) weighs its partial
+// evidence, the same for applying and for removing it. A bayesian nested frame: the square root
+// of c. A logic frame (criteria): nothing until more than half of its criteria, by weight, are
+// met (c above one half), then rising to full weight at certainty, so that one criterion met
+// while the others are not yet known (a high glucose without any acid-base value) does not
+// lift the disease. The closeness is a function of the case as it stands, so the evidence in
+// force does not depend on the order of the answers.
+double partialExponent(const KnowledgeBase& kb, std::int16_t nestedFrame, float closeness);
+
 // Multiplies the evidence into the posterior.
 void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior);
 // The exact inverse. A named slot whose itemOnceFlag is set (outside what-if) only has its flag

@@ -51,11 +51,15 @@ TEST(Calculator, BayesWorkedExample) {
 TEST(Calculator, BayesNestedAndBinnedRows) {
   Calc c;
   auto rows = c.rows("{1.1");
-  rows[1].value = -0.25f;  // a nested frame: minus the closeness to false, exponent 0.5
-  const double h = 0.5;
+  // A nested logic frame: minus the closeness to false; its criteria count above one half, 0.75
+  // giving the exponent (0.25 / 0.5) ^ 0.5, 0.25 nothing.
+  rows[1].value = -0.25f;
+  EXPECT_FLOAT_EQ(bayesResult(c.kb, 0.1f, rows), 0.1f);
+  rows[1].value = -0.75f;
+  const double h = std::sqrt(0.5);
   const double a = 0.1 * std::pow(1.0 - 0.6f, h);
   EXPECT_FLOAT_EQ(bayesResult(c.kb, 0.1f, rows), static_cast<float>(a / (a + 0.9 * std::pow(1.0 - 0.3f, h))));
-  rows[1].value = 0.25f;
+  rows[1].value = 0.75f;
   const double b = 0.1 * std::pow(0.6f, h);
   EXPECT_FLOAT_EQ(bayesResult(c.kb, 0.1f, rows), static_cast<float>(b / (b + 0.9 * std::pow(0.3f, h))));
   // Binned rows: line k is bin k; 2k + 1 present, 2k + 2 absent.

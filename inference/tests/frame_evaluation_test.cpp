@@ -32,6 +32,15 @@ float appliedPartial(double p, double a, double b, double c, double d) {
   return static_cast<float>(num / (num + (1.0 - p) * std::pow(b, e) * std::pow(1.0 - b, f)));
 }
 
+// The same for a nested logic frame (criteria): nothing up to a closeness of one half, then the
+// exponent rises from 0 to 1.
+float criteriaPartial(double p, double a, double b, double c, double d) {
+  auto x = [](double v) { return v <= 0.5 ? 0.0 : std::sqrt((v - 0.5) / 0.5); };
+  const double e = x(c), f = x(d);
+  const double num = p * std::pow(a, e) * std::pow(1.0 - a, f);
+  return static_cast<float>(num / (num + (1.0 - p) * std::pow(b, e) * std::pow(1.0 - b, f)));
+}
+
 // A small knowledge base with one frame of every kind and a nested frame.
 //   {1.1 bayesian, prior 0.01: 2.1 (0.8/0.1), 3.1 numeric > 5 (0.7/0.2), 3.2 binned,
 //        {3.1 nested boolean (0.9/0.05)
@@ -259,16 +268,23 @@ TEST(BayesianFrame, NestedFrameGivesPartialEvidence) {
   Eval e;
   const std::int16_t nested = e.frame("{3.1");
   e.kb.setCodeStatus(e.code("{3.1"), status::yes);
+  // Criteria half met are no evidence yet; the item is evaluated all the same.
   e.kb.setClosenessToTrue(nested, 0.5f);
   float p = e.evaluate("{1.1", 4);
-  EXPECT_FLOAT_EQ(p, appliedPartial(0.01f, 0.9f, 0.05f, 0.5f, 0.0f));
+  EXPECT_FLOAT_EQ(p, 0.01f);
   EXPECT_EQ(e.kb.itemState(e.slot("{1.1", 4)), 11);
+  e.settleNested("{3.1");
+  e.kb.setClosenessToTrue(nested, 0.8f);
+  p = e.evaluate("{1.1", 4);
+  EXPECT_NEAR(p, criteriaPartial(0.01f, 0.9f, 0.05f, 0.8f, 0.0f), 1e-7f);
+  EXPECT_GT(p, 0.01f);
   e.settleNested("{3.1");
   // The nested frame moves on: its previous closeness is divided out, the new one applied.
   e.kb.setClosenessToTrue(nested, 0.0f);
   e.kb.setClosenessToFalse(nested, 0.6f);
   p = e.evaluate("{1.1", 4);
-  EXPECT_NEAR(p, appliedPartial(0.01f, 0.9f, 0.05f, 0.0f, 0.6f), 1e-7f);
+  EXPECT_NEAR(p, criteriaPartial(0.01f, 0.9f, 0.05f, 0.0f, 0.6f), 1e-7f);
+  EXPECT_LT(p, 0.01f);
   e.settleNested("{3.1");
   // Certain: full presence.
   e.kb.setClosenessToTrue(nested, 1.0f);

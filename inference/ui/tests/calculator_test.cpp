@@ -140,14 +140,15 @@ TEST_F(NestedCalculator, ValueTypedIntoTheBox) {
   auto* edit = parent->list()->viewport()->findChild<QLineEdit*>("value");
   ASSERT_NE(edit, nullptr);
   ASSERT_TRUE(edit->isVisible());
-  QTest::keyClicks(edit, "-0.25");
-  // Taken when the mouse is pressed elsewhere: minus the closeness to false, exponent 0.5.
+  QTest::keyClicks(edit, "-0.75");
+  // Taken when the mouse is pressed elsewhere: minus the closeness to false; criteria count above
+  // one half, so 0.75 weighs with the exponent (0.25 / 0.5) ^ 0.5.
   QTest::mouseClick(parent->list()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(edit->isVisible());
-  EXPECT_FLOAT_EQ(parent->rows()[3].value, -0.25f);
-  const double p = 0.06, a = std::pow(1 - 0.8, 0.5), b = std::pow(1 - 0.1, 0.5);
+  EXPECT_FLOAT_EQ(parent->rows()[3].value, -0.75f);
+  const double h = std::sqrt(0.5), p = 0.06, a = std::pow(1 - 0.8, h), b = std::pow(1 - 0.1, h);
   EXPECT_NEAR(parent->resultText(0).toDouble(), p * a / (p * a + (1 - p) * b), 1e-7);
-  EXPECT_EQ(parent->valueText(3), "-0.250");
+  EXPECT_EQ(parent->valueText(3), "-0.750");
 
   // Text that is no closeness leaves the value as it was, says so, and keeps the edit open,
   // whether Enter ends it or a click elsewhere.
@@ -174,7 +175,7 @@ TEST_F(NestedCalculator, ValueTypedIntoTheBox) {
     EXPECT_EQ(seen.text.toStdString(), kBadCloseness) << b.typed;
     EXPECT_TRUE(edit->isVisible()) << b.typed;
     EXPECT_EQ(edit->text(), b.typed);
-    EXPECT_FLOAT_EQ(parent->rows()[3].value, -0.25f) << b.typed;
+    EXPECT_FLOAT_EQ(parent->rows()[3].value, -0.75f) << b.typed;
   }
   // Corrected, it is taken.
   typeInto(edit, "0.5");
