@@ -32,8 +32,7 @@ struct BayesBench {
     for (int k = 0; k < 100; k += 2) {
       fs.s.kb.setCodeStatus(zorad::test::codeIndex(fs.s.kb, findingCode(k)), k % 4 ? status::no : status::yes);
       auto ref = zorad::test::itemRef("{1.1", static_cast<std::uint8_t>(k + 1));
-      float r, c1 = 0, c2 = 0;
-      evaluateFrameForItem(fs.s, ref.data(), r, false, c1, c2);
+      evaluateFrameForItem(fs.s, ref.data());
     }
   }
 };
@@ -46,9 +45,7 @@ void BM_BayesianFrameItemChange(benchmark::State& state) {
   for (auto _ : state) {
     b.fs.s.kb.setCodeStatus(ci, yes ? status::yes : status::no);
     yes = !yes;
-    float r, c1 = 0, c2 = 0;
-    evaluateFrameForItem(b.fs.s, ref.data(), r, false, c1, c2);
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(evaluateFrameForItem(b.fs.s, ref.data()));
   }
 }
 BENCHMARK(BM_BayesianFrameItemChange);
@@ -57,9 +54,7 @@ void BM_BayesianFrameWhatIf(benchmark::State& state) {
   BayesBench b;
   auto ref = zorad::test::itemRef("{1.1", 52);
   for (auto _ : state) {
-    float r, c1 = 1.0f, c2 = 0.0f;
-    evaluateFrameForItem(b.fs.s, ref.data(), r, true, c1, c2);
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(whatIfFrameForItem(b.fs.s, ref.data(), Closeness::yes()));
   }
 }
 BENCHMARK(BM_BayesianFrameWhatIf);
@@ -89,9 +84,7 @@ void BM_BooleanFrameEvaluation(benchmark::State& state) {
   BooleanBench b;
   auto ref = zorad::test::itemRef("{1.1", 1);
   for (auto _ : state) {
-    float r, c1 = 0, c2 = 0;
-    evaluateFrameForItem(b.fs.s, ref.data(), r, false, c1, c2);
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(evaluateFrameForItem(b.fs.s, ref.data()));
   }
   if (!b.fs.ui.messages.empty()) state.SkipWithError("the benchmark's logic was refused");
 }

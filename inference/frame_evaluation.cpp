@@ -318,40 +318,58 @@ int testCondition(const KnowledgeBase& kb, std::int32_t slot) {
   return holds ? 1 : 2;
 }
 
-BinChoice selectBin(KnowledgeBase& kb, std::int32_t slot, bool whatIf) {
-  BinChoice choice;
-  const float x = kb.codeValue(kb.itemCodeIndex(slot));
+namespace {
+
+// The bins of a slot, or 0 when it has none that the knowledge base holds.
+int binsOf(const KnowledgeBase& kb, std::int32_t slot) {
   const std::int32_t first = kb.itemDetailIndex(slot);
   const int bins = kb.itemGroupSize(slot);
-  if (first < 0 || bins < 1 || first + bins > kb.binCount()) return choice;  // no bins: unknown
-  if (!whatIf && x < 0.0f) return choice;
-  choice.state = 1;
-  if (whatIf) {
-    float best = -1.0f;
-    for (int i = 0; i < bins; ++i) {
-      const float ratio = kb.binTPR(first + i) / kb.binFPR(first + i);
-      if (ratio > best) {
-        best = ratio;
-        choice.bin = i + 1;
-      }
+  return first < 0 || bins < 1 || first + bins > kb.binCount() ? 0 : bins;
+}
+
+BinChoice takeBin(KnowledgeBase& kb, std::int32_t slot, int bin) {
+  const std::int32_t first = kb.itemDetailIndex(slot);
+  kb.setItemTPR(slot, kb.binTPR(first + bin - 1));
+  kb.setItemFPR(slot, kb.binFPR(first + bin - 1));
+  return {1, bin};
+}
+
+}  // namespace
+
+BinChoice selectBinOfValue(KnowledgeBase& kb, std::int32_t slot) {
+  const int bins = binsOf(kb, slot);
+  const float x = kb.codeValue(kb.itemCodeIndex(slot));
+  if (bins == 0 || x < 0.0f) return {};
+  const std::int32_t first = kb.itemDetailIndex(slot);
+  int bin = bins;
+  for (int i = 1; i < bins; ++i)
+    if (x < kb.binLowerBound(first + i)) {
+      bin = i;
+      break;
     }
-  } else {
-    choice.bin = bins;
-    for (int i = 1; i < bins; ++i)
-      if (x < kb.binLowerBound(first + i)) {
-        choice.bin = i;
-        break;
-      }
+  return takeBin(kb, slot, bin);
+}
+
+BinChoice selectStrongestBin(KnowledgeBase& kb, std::int32_t slot) {
+  const int bins = binsOf(kb, slot);
+  if (bins == 0) return {};
+  const std::int32_t first = kb.itemDetailIndex(slot);
+  int bin = 1;
+  float best = -1.0f;
+  for (int i = 0; i < bins; ++i) {
+    const float ratio = kb.binTPR(first + i) / kb.binFPR(first + i);
+    if (ratio > best) {
+      best = ratio;
+      bin = i + 1;
+    }
   }
-  kb.setItemTPR(slot, kb.binTPR(first + choice.bin - 1));
-  kb.setItemFPR(slot, kb.binFPR(first + choice.bin - 1));
-  return choice;
+  return takeBin(kb, slot, bin);
 }
 
 EvidenceStrength evidenceStrength(KnowledgeBase& kb, std::int32_t slot) {
   EvidenceStrength out;
   if (itemKind(kb, slot) == ItemKind::binned) {
-    if (kb.itemState(slot) == itemstate::binned) selectBin(kb, slot, true);
+    if (kb.itemState(slot) == itemstate::binned) selectStrongestBin(kb, slot);
     const float t = kb.itemTPR(slot), f = kb.itemFPR(slot);
     out.presence = std::max(t / f, f / t);
     out.absence = 0.0f;
@@ -374,8 +392,37 @@ EvidenceStrength evidenceStrength(KnowledgeBase& kb, std::int32_t slot) {
   return out;
 }
 
+namespace {
+
+[[gnu::always_inline]] inline Closeness closenessOf(const KnowledgeBase& kb, std::int16_t frame) {
+  return {kb.closenessToTrue(frame), kb.closenessToFalse(frame)};
+}
+
+// What the frame's callers hold of it: its closeness when it was last passed on.
+[[gnu::always_inline]] inline Closeness heldClosenessOf(const KnowledgeBase& kb, std::int16_t frame) {
+  return {kb.previousClosenessToTrue(frame), kb.previousClosenessToFalse(frame)};
+}
+
+// Evidence of one slot, before its state and closeness are known.
+[[gnu::always_inline]] inline Evidence slotEvidence(const KnowledgeBase& kb, std::int32_t slot, const WhatIf& whatIf) {
+  Evidence e;
+  e.slot = slot;
+  e.whatIf = whatIf.has_value();
+  e.tpr = kb.itemTPR(slot);
+  e.fpr = kb.itemFPR(slot);
+  return e;
+}
+
+[[gnu::always_inline]] inline void setCloseness(Evidence& e, Closeness c) {
+  e.closenessTrue = c.toTrue;
+  e.closenessFalse = c.toFalse;
+}
+
+// Applies the strongest member of the group headed by headSlot and records it in the head's
+// itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
+// from the head (-1 for none); in what-if its nested-frame closeness is the supposed one.
 void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
-                   bool whatIf, int changedOffset, float input1, float input2) {
+                   const WhatIf& whatIf, int changedOffset) {
   KnowledgeBase& kb = s.kb;
   const int size = groupSizeOf(kb, headSlot);
   const std::int32_t frameEnd = kb.frameFirstSlot(frame) + kb.frameItemCount(frame);
@@ -387,29 +434,21 @@ void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t fram
     const std::uint8_t st = kb.itemState(m);
     if (st < 11 || st > 29) continue;
     const std::int16_t nested = nestedFrameOf(kb, m);
-    Evidence e;
-    e.slot = m;
-    e.whatIf = whatIf;
-    e.tpr = kb.itemTPR(m);
-    e.fpr = kb.itemFPR(m);
+    Evidence e = slotEvidence(kb, m, whatIf);
     bool countsPresence, countsAbsence;
     if (nested < 0 || st == 13 || st == 14 || st > 23) {
       const bool present = st == 11 || st == 13 || st >= 24;
       e.state = present ? 1 : 2;
-      e.closenessTrue = present ? 1.0f : 0.0f;
-      e.closenessFalse = present ? 0.0f : 1.0f;
+      setCloseness(e, present ? Closeness::yes() : Closeness::no());
       countsPresence = present;
       countsAbsence = !present;
     } else {
       e.partial = true;
       e.state = 1;
-      if (k == changedOffset) {
-        e.closenessTrue = whatIf ? input1 : kb.closenessToTrue(nested);
-        e.closenessFalse = whatIf ? input2 : kb.closenessToFalse(nested);
-      } else {
-        e.closenessTrue = kb.previousClosenessToTrue(nested);
-        e.closenessFalse = kb.previousClosenessToFalse(nested);
-      }
+      if (k == changedOffset)
+        setCloseness(e, whatIf ? *whatIf : closenessOf(kb, nested));
+      else
+        setCloseness(e, heldClosenessOf(kb, nested));
       countsPresence = countsAbsence = true;
     }
     const EvidenceStrength strength = evidenceStrength(kb, m);
@@ -426,30 +465,30 @@ void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t fram
   kb.setItemGroupLink(headSlot, static_cast<std::uint8_t>(best >= 0 ? best : 0));
 }
 
-namespace {
-void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, float f, bool whatIf);
+void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, Closeness c, const WhatIf& whatIf);
 
 // Closeness of a bayesian frame from its posterior p.
-void storeBayesianCloseness(InferenceContext& s, std::int16_t frame, float p, bool whatIf) {
+void storeBayesianCloseness(InferenceContext& s, std::int16_t frame, float p, const WhatIf& whatIf) {
   const double prior = s.kb.framePrior(frame);
-  float closeTrue = 0.0f, closeFalse = 0.0f;
+  Closeness c;
   if (withinRounding(p, s.kb.framePrior(frame))) {
     // What applications and their exact removals leave of the prior is no evidence: callers
     // raise closeness to the power 0.5, which would blow such a residue up into one.
   } else if (p >= prior) {
-    closeTrue = static_cast<float>((p - prior) / (1.0 - prior));
+    c.toTrue = static_cast<float>((p - prior) / (1.0 - prior));
   } else {
-    closeFalse = static_cast<float>((prior - p) / prior);
+    c.toFalse = static_cast<float>((prior - p) / prior);
   }
   // A bayesian frame the user answered keeps the answer as a logic frame does, until the
   // evidence decides it: otherwise the next item to change would drop it unseen.
-  storeUnderUserSetting(s, frame, closeTrue, closeFalse, whatIf);
+  storeUnderUserSetting(s, frame, c, whatIf);
 }
+
 }  // namespace
 
 void restoreBayesianCloseness(InferenceContext& s, std::int16_t frame) {
   const float v = s.kb.codeValue(static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
-  storeBayesianCloseness(s, frame, v == 0.0f ? s.kb.framePrior(frame) : v, false);
+  storeBayesianCloseness(s, frame, v == 0.0f ? s.kb.framePrior(frame) : v, std::nullopt);
 }
 
 namespace {
@@ -457,7 +496,7 @@ namespace {
 // Removes the absence evidence of every item the frame scores below the item `above` (now
 // absent) and leaves them unapplied; a group whose member in force was one of them chooses again.
 void withdrawImpliedAbsences(InferenceContext& s, std::int32_t above, std::int32_t firstSlot, int itemCount,
-                             std::int16_t frame, float& p, bool whatIf) {
+                             std::int16_t frame, float& p, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
   for (int k = 0; k < itemCount; ++k) {
     const std::int32_t m = firstSlot + k;
@@ -465,239 +504,245 @@ void withdrawImpliedAbsences(InferenceContext& s, std::int32_t above, std::int32
     const std::int32_t head = groupHeadOf(kb, m, firstSlot, itemCount);
     const bool inForce = head < 0 || head + kb.itemGroupLink(head) == m;
     if (inForce) {
-      Evidence old;
-      old.slot = m;
-      old.whatIf = whatIf;
-      old.tpr = kb.itemTPR(m);
-      old.fpr = kb.itemFPR(m);
+      Evidence old = slotEvidence(kb, m, whatIf);
       old.state = 2;
       removeEvidence(s, old, p);
     }
     kb.setItemState(m, itemstate::yesNo);
-    if (head >= 0 && inForce) reselectGroup(s, head, frame, p, whatIf, -1, 0.0f, 0.0f);
+    if (head >= 0 && inForce) reselectGroup(s, head, frame, p, whatIf, -1);
   }
 }
 
-}  // namespace
+// The item of a bayesian frame that changed.
+struct ChangedItem {
+  std::int32_t slot = -1;
+  std::uint8_t savedState = 0;  // its state before the update
+  ItemKind kind = ItemKind::yesNo;
+  std::int16_t codeIndex = -1;
+  bool isFrame = false;  // a nested frame
+};
 
-void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
-                         int itemCount, std::int16_t frame, bool whatIf, float input1,
-                         float input2) {
+ChangedItem changedItem(const KnowledgeBase& kb, const std::uint8_t* itemRef, std::int32_t firstSlot, int itemCount) {
+  ChangedItem g;
+  for (int k = 0; k < itemCount; ++k)
+    if (kb.itemNumber(firstSlot + k) == itemRef[3]) g.slot = firstSlot + k;
+  if (g.slot < 0) return g;
+  g.savedState = kb.itemState(g.slot);
+  g.kind = itemKindOfState(g.savedState);
+  g.codeIndex = kb.itemCodeIndex(g.slot);
+  g.isFrame = isFrameCode(kb, g.codeIndex);
+  return g;
+}
+
+// A nested frame's evidence: its closeness now and what the frame had applied of it.
+struct NestedCloseness {
+  Closeness now, applied;
+  bool partial = false;  // a yes/no item: the closeness weighs the evidence
+};
+
+NestedCloseness nestedCloseness(const KnowledgeBase& kb, const ChangedItem& g, std::int16_t nested,
+                                const WhatIf& whatIf) {
+  NestedCloseness n;
+  if (!g.isFrame) return n;
+  if (nested >= 0) {
+    if (whatIf) {
+      n.now = *whatIf;
+      n.applied = closenessOf(kb, nested);
+    } else {
+      n.now = closenessOf(kb, nested);
+      n.applied = heldClosenessOf(kb, nested);
+    }
+  }
+  n.partial = g.kind == ItemKind::yesNo;
+  return n;
+}
+
+// The evidence state the changed item now gives: 1 present, 2 absent, 0 nothing (bin: the bin
+// chosen).
+int newItemState(KnowledgeBase& kb, const ChangedItem& g, const WhatIf& whatIf, BinChoice& bin) {
+  const std::uint8_t st = status::reduced(kb.codeStatus(g.codeIndex));
+  const bool supposedNo = !g.isFrame && whatIf && whatIf->toTrue != 1.0f;
+  switch (g.kind) {
+    case ItemKind::threshold:
+      // Not set is no measurement in any mode: a value left behind (a value frame gone back to
+      // undetermined keeps its last value) must not be tested.
+      if (st == status::unknown || st == status::notSet) return 0;
+      if (whatIf) return supposedNo ? 2 : 1;
+      return testCondition(kb, g.slot);
+    case ItemKind::binned:
+      if (st == status::unknown || st == status::notSet) return 0;
+      bin = whatIf ? selectStrongestBin(kb, g.slot) : selectBinOfValue(kb, g.slot);
+      return bin.state;
+    case ItemKind::yesNo:
+      if (st == status::unknown) return 0;
+      if (whatIf) return supposedNo ? 2 : 1;
+      if (st == status::value) return g.isFrame ? 1 : 0;  // a computed value frame counts as evaluated
+      if (st > status::notApplicable) return 0;  // a hidden simulated answer applies nothing until it is asked
+      return st;
+  }
+  return 0;
+}
+
+// The changed item belongs to the group headed by head: the member in force comes out, the
+// changed member's answer is recorded, and the strongest member applies.
+void updateGroupMember(InferenceContext& s, const ChangedItem& g, std::int32_t head, std::int32_t firstSlot,
+                       int itemCount, std::int16_t frame, int newState, const NestedCloseness& nested,
+                       const WhatIf& whatIf, float& p) {
+  KnowledgeBase& kb = s.kb;
+  const std::int32_t applied = head + kb.itemGroupLink(head);
+  const std::uint8_t appliedState = kb.itemState(applied);
+  if (applied < firstSlot + itemCount && appliedState > 4) {
+    Evidence old = slotEvidence(kb, applied, whatIf);
+    const ItemKind ak = itemKindOfState(appliedState);
+    if (ak == ItemKind::binned) {
+      const std::int32_t b = kb.itemDetailIndex(applied) + appliedState - 24;
+      if (b >= 0 && b < kb.binCount()) {
+        old.tpr = kb.binTPR(b);
+        old.fpr = kb.binFPR(b);
+      }
+    }
+    old.state = appliedEvidenceState(appliedState);
+    const std::int16_t anf = nestedFrameOf(kb, applied);
+    if (anf >= 0 && ak == ItemKind::yesNo) {
+      old.partial = true;
+      setCloseness(old, applied == g.slot ? nested.applied : heldClosenessOf(kb, anf));
+    }
+    if (old.state != 0) removeEvidence(s, old, p);
+  }
+  if (g.kind == ItemKind::threshold)
+    kb.setItemState(g.slot, static_cast<std::uint8_t>(newState == 0 ? itemstate::threshold : 12 + newState));
+  else
+    kb.setItemState(g.slot, static_cast<std::uint8_t>(newState == 0 ? itemstate::yesNo : 10 + newState));
+  const std::uint8_t savedLink = kb.itemGroupLink(head);
+  reselectGroup(s, head, frame, p, whatIf, static_cast<int>(g.slot - head));
+  if (whatIf) kb.setItemGroupLink(head, savedLink);
+}
+
+// An item on its own: the evidence it applied comes out and its new evidence goes in, unless
+// both are the same.
+void updateSingleItem(InferenceContext& s, const ChangedItem& g, int newState, const BinChoice& bin,
+                      const NestedCloseness& nested, const WhatIf& whatIf, float& p) {
+  KnowledgeBase& kb = s.kb;
+  bool changed = true;
+  Evidence old = slotEvidence(kb, g.slot, whatIf);
+  switch (g.kind) {
+    case ItemKind::yesNo:
+    case ItemKind::threshold: {
+      const int applied = appliedEvidenceState(g.savedState);
+      const int base = g.kind == ItemKind::yesNo ? 10 : 12;
+      if (applied != 0 && g.savedState == base + newState && !nested.partial) {
+        changed = false;
+      } else {
+        if (applied != 0) {
+          old.state = applied;
+          old.partial = nested.partial;
+          setCloseness(old, nested.applied);
+          removeEvidence(s, old, p);
+        }
+        const std::uint8_t resting = g.kind == ItemKind::yesNo ? itemstate::yesNo : itemstate::threshold;
+        kb.setItemState(g.slot, static_cast<std::uint8_t>(newState == 0 ? resting : base + newState));
+      }
+      break;
+    }
+    case ItemKind::binned: {
+      const int appliedBin = g.savedState >= itemstate::firstBinApplied ? g.savedState - 23 : 0;
+      if (appliedBin == bin.bin && newState != 0) {
+        changed = false;
+      } else {
+        if (appliedBin != 0) {
+          const std::int32_t b = kb.itemDetailIndex(g.slot) + appliedBin - 1;
+          if (b >= 0 && b < kb.binCount()) {
+            old.tpr = kb.binTPR(b);
+            old.fpr = kb.binFPR(b);
+            old.state = 1;
+            removeEvidence(s, old, p);
+          }
+        }
+        kb.setItemState(g.slot, static_cast<std::uint8_t>(newState == 0 ? itemstate::binned : 23 + bin.bin));
+      }
+      break;
+    }
+  }
+  if (changed && newState != 0) {
+    Evidence now = slotEvidence(kb, g.slot, whatIf);
+    now.state = newState;
+    now.partial = nested.partial;
+    setCloseness(now, nested.now);
+    applyEvidence(s, now, p);
+  }
+}
+
+// A bayesian frame after one of its items changed: the item's old evidence is divided out of the
+// running posterior and its new evidence multiplied in.
+void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot, int itemCount,
+                         std::int16_t frame, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
   if (masked(s, frame)) return;
   const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
   if (whatIf && itemsUnderOneQuestion(kb, firstSlot, itemCount)) kb.setCodeValue(ci, 1.0f);
 
-  std::int32_t g = -1;
-  for (int k = 0; k < itemCount; ++k)
-    if (kb.itemNumber(firstSlot + k) == itemRef[3]) g = firstSlot + k;
-  if (g < 0) return;  // the frame has no such item: nothing to update
-  const std::uint8_t savedState = kb.itemState(g);
-  const ItemKind kind = itemKindOfState(savedState);
-  const std::int16_t gci = kb.itemCodeIndex(g);
-  const bool gIsFrame = isFrameCode(kb, gci);
-
-  // Nested frame: new and old closeness.
-  float c = 0, d = 0, oldC = 0, oldD = 0;
-  bool partial = false;
-  bool restoreNestedValue = false;
-  float nestedValue = 0;
-  if (gIsFrame) {
-    const std::int16_t nf = kb.findFrame(kb.codeBytes(gci));
-    if (nf >= 0) {
-      if (whatIf) {
-        c = input1;
-        d = input2;
-        oldC = kb.closenessToTrue(nf);
-        oldD = kb.closenessToFalse(nf);
-      } else {
-        c = kb.closenessToTrue(nf);
-        d = kb.closenessToFalse(nf);
-        oldC = kb.previousClosenessToTrue(nf);
-        oldD = kb.previousClosenessToFalse(nf);
-      }
-      if (kind != ItemKind::yesNo && kb.frameKind(nf) != framekind::value) {
-        nestedValue = kb.codeValue(gci);
-        kb.setCodeValue(gci, c);  // so that the condition can be tested on the closeness
-        restoreNestedValue = true;
-      }
-    }
-    partial = kind == ItemKind::yesNo;
-  }
+  const ChangedItem g = changedItem(kb, itemRef, firstSlot, itemCount);
+  if (g.slot < 0) return;  // the frame has no such item: nothing to update
+  const std::int16_t nf = g.isFrame ? kb.findFrame(kb.codeBytes(g.codeIndex)) : -1;
+  const NestedCloseness nested = nestedCloseness(kb, g, nf, whatIf);
+  // A threshold or binned item on a logic frame tests the frame's closeness to true.
+  const bool testsCloseness = nf >= 0 && g.kind != ItemKind::yesNo && kb.frameKind(nf) != framekind::value;
+  const float nestedValue = testsCloseness ? kb.codeValue(g.codeIndex) : 0.0f;
+  if (testsCloseness) kb.setCodeValue(g.codeIndex, nested.now.toTrue);
 
   float p = kb.codeValue(ci);
   if (p == 0.0f) p = kb.framePrior(frame);
 
-  // New state of the changed item.
-  const std::uint8_t st = status::reduced(kb.codeStatus(gci));
-  int newState = 0;
   BinChoice bin;
-  const bool whatIfAnswer = !gIsFrame && input1 != 1.0f;  // in what-if: the answer is no
-  switch (kind) {
-    case ItemKind::threshold:
-      // Not set is no measurement in any mode: a value left behind (a value frame gone back to
-      // undetermined keeps its last value) must not be tested.
-      if (st == status::unknown || st == status::notSet)
-        newState = 0;
-      else if (whatIf)
-        newState = whatIfAnswer ? 2 : 1;
-      else
-        newState = testCondition(kb, g);
-      break;
-    case ItemKind::binned:
-      if (st != status::unknown && st != status::notSet) {
-        bin = selectBin(kb, g, whatIf);
-        newState = bin.state;
-      }
-      break;
-    case ItemKind::yesNo:
-      if (st == status::unknown)
-        newState = 0;
-      else if (whatIf)
-        newState = whatIfAnswer ? 2 : 1;
-      else if (st == status::value)
-        newState = gIsFrame ? 1 : 0;  // a computed value frame counts as evaluated
-      else if (st > status::notApplicable)
-        newState = 0;  // a hidden simulated answer applies nothing until it is asked
-      else
-        newState = st;
-      break;
-  }
-  if (restoreNestedValue) kb.setCodeValue(gci, nestedValue);
+  int newState = newItemState(kb, g, whatIf, bin);
+  if (testsCloseness) kb.setCodeValue(g.codeIndex, nestedValue);
   // A detail's absence that only repeats the no of an item above it in this frame (its symptom,
   // its question) is counted there, once.
-  if (kind == ItemKind::yesNo && !gIsFrame && newState == 2 && absenceImpliedInCase(kb, g, firstSlot, itemCount))
+  if (g.kind == ItemKind::yesNo && !g.isFrame && newState == 2 &&
+      absenceImpliedInCase(kb, g.slot, firstSlot, itemCount))
     newState = 0;
 
-  // Group of alternatives: the member now in force is the one to remove.
-  const std::int32_t head = groupHeadOf(kb, g, firstSlot, itemCount);
-  if (head >= 0) {
-    const std::int32_t applied = head + kb.itemGroupLink(head);
-    const std::uint8_t appliedState = kb.itemState(applied);
-    if (applied < firstSlot + itemCount && appliedState > 4) {
-      Evidence old;
-      old.slot = applied;
-      old.whatIf = whatIf;
-      old.tpr = kb.itemTPR(applied);
-      old.fpr = kb.itemFPR(applied);
-      const ItemKind ak = itemKindOfState(appliedState);
-      if (ak == ItemKind::binned) {
-        const std::int32_t b = kb.itemDetailIndex(applied) + appliedState - 24;
-        if (b >= 0 && b < kb.binCount()) {
-          old.tpr = kb.binTPR(b);
-          old.fpr = kb.binFPR(b);
-        }
-      }
-      old.state = appliedEvidenceState(appliedState);
-      const std::int16_t anf = nestedFrameOf(kb, applied);
-      if (anf >= 0 && ak == ItemKind::yesNo) {
-        old.partial = true;
-        old.closenessTrue = applied == g ? oldC : kb.previousClosenessToTrue(anf);
-        old.closenessFalse = applied == g ? oldD : kb.previousClosenessToFalse(anf);
-      }
-      if (old.state != 0) removeEvidence(s, old, p);
-    }
-    // Record the changed member's answer, then let the strongest member apply.
-    if (kind == ItemKind::threshold)
-      kb.setItemState(g, static_cast<std::uint8_t>(newState == 0 ? itemstate::threshold : 12 + newState));
-    else
-      kb.setItemState(g, static_cast<std::uint8_t>(newState == 0 ? itemstate::yesNo : 10 + newState));
-    const std::uint8_t savedLink = kb.itemGroupLink(head);
-    reselectGroup(s, head, frame, p, whatIf, static_cast<int>(g - head), input1, input2);
-    if (whatIf) kb.setItemGroupLink(head, savedLink);
-  } else {
-    bool changed = true;
-    Evidence old;
-    old.slot = g;
-    old.whatIf = whatIf;
-    old.tpr = kb.itemTPR(g);
-    old.fpr = kb.itemFPR(g);
-    switch (kind) {
-      case ItemKind::yesNo:
-      case ItemKind::threshold: {
-        const int applied = appliedEvidenceState(savedState);
-        const int base = kind == ItemKind::yesNo ? 10 : 12;
-        if (applied != 0 && savedState == base + newState && !partial) {
-          changed = false;
-        } else {
-          if (applied != 0) {
-            old.state = applied;
-            old.partial = partial;
-            old.closenessTrue = oldC;
-            old.closenessFalse = oldD;
-            removeEvidence(s, old, p);
-          }
-          const std::uint8_t resting = kind == ItemKind::yesNo ? itemstate::yesNo : itemstate::threshold;
-          kb.setItemState(g, static_cast<std::uint8_t>(newState == 0 ? resting : base + newState));
-        }
-        break;
-      }
-      case ItemKind::binned: {
-        const int appliedBin = savedState >= itemstate::firstBinApplied ? savedState - 23 : 0;
-        if (appliedBin == bin.bin && newState != 0) {
-          changed = false;
-        } else {
-          if (appliedBin != 0) {
-            const std::int32_t b = kb.itemDetailIndex(g) + appliedBin - 1;
-            if (b >= 0 && b < kb.binCount()) {
-              old.tpr = kb.binTPR(b);
-              old.fpr = kb.binFPR(b);
-              old.state = 1;
-              removeEvidence(s, old, p);
-            }
-          }
-          kb.setItemState(g, static_cast<std::uint8_t>(newState == 0 ? itemstate::binned : 23 + bin.bin));
-        }
-        break;
-      }
-    }
-    if (changed && newState != 0) {
-      Evidence now;
-      now.slot = g;
-      now.whatIf = whatIf;
-      now.tpr = kb.itemTPR(g);
-      now.fpr = kb.itemFPR(g);
-      now.state = newState;
-      now.partial = partial;
-      now.closenessTrue = c;
-      now.closenessFalse = d;
-      applyEvidence(s, now, p);
-    }
-  }
+  const std::int32_t head = groupHeadOf(kb, g.slot, firstSlot, itemCount);
+  if (head >= 0)
+    updateGroupMember(s, g, head, firstSlot, itemCount, frame, newState, nested, whatIf, p);
+  else
+    updateSingleItem(s, g, newState, bin, nested, whatIf, p);
   // The item's no now stands for the details below it that the frame scores: their absences,
   // applied before it (a family is processed from its details up), are taken back.
-  if (kind == ItemKind::yesNo && !gIsFrame && newState == 2) withdrawImpliedAbsences(s, g, firstSlot, itemCount, frame, p, whatIf);
-  if (whatIf) kb.setItemState(g, savedState);
+  if (g.kind == ItemKind::yesNo && !g.isFrame && newState == 2)
+    withdrawImpliedAbsences(s, g.slot, firstSlot, itemCount, frame, p, whatIf);
+  if (whatIf) kb.setItemState(g.slot, g.savedState);
 
   kb.setCodeValue(ci, p);
   storeBayesianCloseness(s, frame, p, whatIf);
   if (!whatIf && kb.codeStatus(ci) != status::notApplicable) kb.setCodeStatus(ci, status::yes);
 }
 
-namespace {
-
 // The evidence confirms the user's answer to the frame: the evidence takes over, and the answer
 // leaves the case as an overturned one does. Kept in the case it would be asserted again when the
 // case is reopened, although later evidence may have taken the frame elsewhere since.
-void takeOverConfirmedAnswer(InferenceContext& s, std::int16_t frame, bool whatIf) {
+void takeOverConfirmedAnswer(InferenceContext& s, std::int16_t frame, const WhatIf& whatIf) {
   s.kb.setFrameUserSetting(frame, 0);
   if (!whatIf && !s.propagation.replaying) markRemoved(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
 }
 
-// Stores the logic's outcome under the user's assertion; in what-if nothing is said to the
-// user and the case's finding list is not touched (the tables are restored afterwards).
-void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, float f, bool whatIf) {
+// Evidence overturns the user's answer: the user is told, and the answer leaves the case. In
+// what-if nothing is said and the case is not touched (the tables are restored afterwards).
+void overturn(InferenceContext& s, std::int16_t frame, const char* tail, const WhatIf& whatIf) {
+  if (whatIf)
+    s.kb.setFrameUserSetting(frame, 0);
+  else
+    overturnUserSetting(s, frame, tail);
+}
+
+// Stores the logic's outcome under the user's assertion.
+void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, Closeness c, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
+  const float t = c.toTrue, f = c.toFalse;
   const std::uint8_t setting = kb.frameUserSetting(frame);
-  auto overturn = [&](const char* tail) {
-    if (whatIf)
-      kb.setFrameUserSetting(frame, 0);
-    else
-      overturnUserSetting(s, frame, tail);
-  };
   if (setting == 1) {
     if (f > kUserOverride) {
-      overturn(kUserYesOverturned);
+      overturn(s, frame, kUserYesOverturned, whatIf);
       kb.setClosenessToTrue(frame, t);
       kb.setClosenessToFalse(frame, f);
     } else {
@@ -709,7 +754,7 @@ void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, flo
     }
   } else if (setting == 2) {
     if (t > kUserOverride) {
-      overturn(kUserNoOverturned);
+      overturn(s, frame, kUserNoOverturned, whatIf);
       kb.setClosenessToTrue(frame, t);
       kb.setClosenessToFalse(frame, f);
     } else {
@@ -725,42 +770,47 @@ void storeUnderUserSetting(InferenceContext& s, std::int16_t frame, float t, flo
   }
 }
 
-void updateBooleanFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemCount,
-                            std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
-                            float input2, bool whatIf) {
+// A boolean frame runs its logic; in what-if the changed item (itemNumber) takes the supposed
+// closeness.
+void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
+                        std::int16_t frame, std::uint8_t itemNumber, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
   if (masked(s, frame)) return;
-  float t = input1, f = input2;
+  Closeness c = whatIf.value_or(Closeness{});
   if (whatIf && itemsUnderOneQuestion(kb, firstSlot, itemCount)) {
     kb.setClosenessToTrue(frame, 1.0f);
     kb.setClosenessToFalse(frame, 1.0f);
   }
   int err = logicerror::none;
-  runFrameLogic(s, firstSlot, itemCount, pcodeOffset, t, f, mode, nullptr, &err);
+  const int mode = whatIf ? itemNumber : kLogicNormal;
+  runFrameLogic(s, firstSlot, itemCount, pcodeOffset, c.toTrue, c.toFalse, mode, nullptr, &err);
   if (err != logicerror::none) return;  // damaged logic: the frame stays as it was
-  storeUnderUserSetting(s, frame, t, f, whatIf);
+  storeUnderUserSetting(s, frame, c, whatIf);
   const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
   if (!whatIf) kb.setCodeStatus(ci, status::yes);
-  kb.setCodeValue(ci, std::max(t, f));
+  kb.setCodeValue(ci, std::max(c.toTrue, c.toFalse));
 }
 
-void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemCount,
-                          std::int32_t pcodeOffset, std::int16_t frame, bool whatIf) {
+// A boolean frame all but decided is decided: the smaller closeness goes.
+void settleBooleanFrame(KnowledgeBase& kb, std::int16_t frame) {
+  const float t = kb.closenessToTrue(frame), f = kb.closenessToFalse(frame);
+  if (t > kCleanUp && t > f)
+    kb.setClosenessToFalse(frame, 0.0f);
+  else if (f > kCleanUp && f > t)
+    kb.setClosenessToTrue(frame, 0.0f);
+}
+
+void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
+                      std::int16_t frame, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
   const ValueFrameRun run = runValueFrame(s, firstSlot, itemCount, pcodeOffset);
   if (!run.ok) return;  // damaged logic: the frame stays as it was
   const float t = run.closenessTrue, f = run.closenessFalse;
   const std::uint8_t setting = kb.frameUserSetting(frame);
-  auto overturn = [&](const char* tail) {
-    if (whatIf)
-      kb.setFrameUserSetting(frame, 0);
-    else
-      overturnUserSetting(s, frame, tail);
-  };
   const bool yesNo = setting != 0 && isYesNoValueFrame(kb, frame);
   if (yesNo && setting == 1) {
     if (f > kUserOverride) {
-      overturn(kUserYesOverturned);
+      overturn(s, frame, kUserYesOverturned, whatIf);
     } else {
       kb.setClosenessToFalse(frame, f);
       if (!(t > kUserOverride)) return;
@@ -768,7 +818,7 @@ void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemC
     }
   } else if (yesNo && setting == 2) {
     if (t > kUserOverride) {
-      overturn(kUserNoOverturned);
+      overturn(s, frame, kUserNoOverturned, whatIf);
     } else {
       kb.setClosenessToTrue(frame, t);
       if (!(f > kUserOverride)) return;
@@ -776,7 +826,7 @@ void updateValueFrameImpl(InferenceContext& s, std::int32_t firstSlot, int itemC
     }
   } else if (setting == 1) {
     if (!(t > kUserOverride || f > kUserOverride)) return;
-    overturn(kUserValueOverturned);
+    overturn(s, frame, kUserValueOverturned, whatIf);
   }
   const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
   kb.setClosenessToTrue(frame, t);
@@ -812,89 +862,67 @@ struct FrameImage {
   }
 };
 
-}  // namespace
-
-void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
-                        std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
-                        float input2) {
-  updateBooleanFrameImpl(s, firstSlot, itemCount, pcodeOffset, frame, mode, input1, input2, mode != 0);
-}
-
-void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
-                      std::int16_t frame) {
-  updateValueFrameImpl(s, firstSlot, itemCount, pcodeOffset, frame, false);
-}
-
-void evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, float& result, bool whatIf,
-                          float& closeness1, float& closeness2) {
+// Updates the frame by its kind.
+void updateFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int16_t frame, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
-  const std::int16_t frame = kb.findFrame(itemRef);
-  if (frame < 0) {
-    result = 0.0f;
-    if (whatIf) closeness1 = closeness2 = 0.0f;
-    return;
-  }
-  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
-  const std::uint8_t kind = kb.frameKind(frame);
   const std::int32_t first = kb.frameFirstSlot(frame);
   const int count = kb.frameItemCount(frame);
-
-  FrameImage image;
-  float rememberedTrue = 0, rememberedFalse = 0, rememberedPosterior = 0;
-  if (whatIf) {
-    image.take(kb, frame);
-    rememberedTrue = kb.closenessToTrue(frame);
-    rememberedFalse = kb.closenessToFalse(frame);
-    rememberedPosterior = kb.codeValue(ci);
-    if (rememberedPosterior == 0.0f) rememberedPosterior = kb.framePrior(frame);
-  }
-
-  switch (kind) {
+  switch (kb.frameKind(frame)) {
     case framekind::bayesian:
-      updateBayesianFrame(s, itemRef, first, count, frame, whatIf, closeness1, closeness2);
+      updateBayesianFrame(s, itemRef, first, count, frame, whatIf);
       break;
-    case framekind::boolean: {
-      updateBooleanFrameImpl(s, first, count, kb.framePcodeOffset(frame), frame, whatIf ? itemRef[3] : 0,
-                             closeness1, closeness2, whatIf);
-      const float t = kb.closenessToTrue(frame), f = kb.closenessToFalse(frame);
-      if (t > kCleanUp && t > f)
-        kb.setClosenessToFalse(frame, 0.0f);
-      else if (f > kCleanUp && f > t)
-        kb.setClosenessToTrue(frame, 0.0f);
+    case framekind::boolean:
+      updateBooleanFrame(s, first, count, kb.framePcodeOffset(frame), frame, itemRef[3], whatIf);
+      settleBooleanFrame(kb, frame);
       break;
-    }
     case framekind::value:
-      updateValueFrameImpl(s, first, count, kb.framePcodeOffset(frame), frame, whatIf);
+      updateValueFrame(s, first, count, kb.framePcodeOffset(frame), frame, whatIf);
       break;
   }
+}
 
-  if (!whatIf) {
-    result = kb.codeValue(ci);
-    return;
+// How far a frame moved from before to now, 0 .. 1: a bayesian frame by its posterior, a logic
+// frame by its closeness (a logic frame moving away from true gives the token 1e-8).
+float movement(const KnowledgeBase& kb, std::int16_t frame, float posteriorBefore, Closeness before) {
+  if (kb.frameKind(frame) == framekind::bayesian) {
+    const float now = kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(frame)));
+    if (now > posteriorBefore) return (now - posteriorBefore) / (1.0f - posteriorBefore);
+    if (now == posteriorBefore) return 0.0f;
+    return (posteriorBefore - now) / posteriorBefore;
   }
-  const float v = kb.closenessToTrue(frame), w = kb.closenessToFalse(frame);
-  if (kind == framekind::bayesian) {
-    const float now = kb.codeValue(ci), before = rememberedPosterior;
-    if (now > before)
-      result = (now - before) / (1.0f - before);
-    else if (now == before)
-      result = 0.0f;
-    else
-      result = (before - now) / before;
-  } else {
-    const float a = rememberedTrue, b = rememberedFalse;
-    if (v > a)
-      result = (v - a) / (1.0f - a);
-    else if (w > b)
-      result = (w - b) / (1.0f - b);
-    else if (v >= a)
-      result = 0.0f;
-    else
-      result = kSmallestDecrease;
-  }
-  closeness1 = v;
-  closeness2 = w;
+  const Closeness now = closenessOf(kb, frame);
+  if (now.toTrue > before.toTrue) return (now.toTrue - before.toTrue) / (1.0f - before.toTrue);
+  if (now.toFalse > before.toFalse) return (now.toFalse - before.toFalse) / (1.0f - before.toFalse);
+  if (now.toTrue >= before.toTrue) return 0.0f;
+  return kSmallestDecrease;
+}
+
+}  // namespace
+
+float evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef) {
+  const std::int16_t frame = s.kb.findFrame(itemRef);
+  if (frame < 0) return 0.0f;
+  updateFrame(s, itemRef, frame, std::nullopt);
+  return s.kb.codeValue(static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+}
+
+WhatIfOutcome whatIfFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, Closeness supposed) {
+  KnowledgeBase& kb = s.kb;
+  const std::int16_t frame = kb.findFrame(itemRef);
+  if (frame < 0) return {};
+  FrameImage image;
+  image.take(kb, frame);
+  const Closeness before = closenessOf(kb, frame);
+  float posteriorBefore = kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(frame)));
+  if (posteriorBefore == 0.0f) posteriorBefore = kb.framePrior(frame);
+
+  updateFrame(s, itemRef, frame, supposed);
+
+  WhatIfOutcome out;
+  out.movement = movement(kb, frame, posteriorBefore, before);
+  out.closeness = closenessOf(kb, frame);
   image.restore(kb, frame);
+  return out;
 }
 
 }  // namespace zorad

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "inference/evaluation_state.h"
 
@@ -29,6 +30,17 @@ constexpr std::uint8_t conditionTrueApplied = 13;
 constexpr std::uint8_t conditionFalseApplied = 14;
 constexpr std::uint8_t firstBinApplied = 24;  // 23 + k: bin k (1-based) applied
 }  // namespace itemstate
+
+// A frame's closeness to true and to false: what a nested frame passes on as partial evidence.
+struct Closeness {
+  float toTrue = 0;
+  float toFalse = 0;
+  static constexpr Closeness yes() { return {1.0f, 0.0f}; }
+  static constexpr Closeness no() { return {0.0f, 1.0f}; }
+};
+
+// A what-if evaluation supposes the changed item's answer; without one an evaluation is real.
+using WhatIf = std::optional<Closeness>;
 
 enum class ItemKind { yesNo, threshold, binned };
 // 3, 13, 14: threshold; 4 and 24..255: binned; everything else yes/no.
@@ -84,35 +96,23 @@ void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior);
 // cleared; a posterior of 0 stays 0.
 void removeEvidence(InferenceContext& s, const Evidence& e, float& posterior);
 
-// Re-evaluates the frame named by the item reference (3 frame-key bytes and an item number).
-// Without what-if: result = the frame's new codeValue. With what-if: the item takes the answer
-// given by closeness1/closeness2 (closeness to true and to false of a nested frame, or 1/0 and
-// 0/1 for yes and no), result = how far the frame moved, the two inputs receive the frame's
-// resulting closeness to true and false, and the frame's tables are restored byte for byte.
-// An unknown frame gives result 0 (and both inputs 0 in what-if).
-void evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, float& result, bool whatIf,
-                          float& closeness1, float& closeness2);
+// Re-evaluates the frame named by the item reference (3 frame-key bytes and an item number)
+// after the item changed; returns the frame's new codeValue (0 for an unknown frame).
+float evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef);
 
-void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int32_t firstSlot,
-                         int itemCount, std::int16_t frame, bool whatIf, float input1,
-                         float input2);
-// mode: the item number in what-if, 0 otherwise. In what-if an overturned assertion is only
-// cleared (the caller restores the frame): nothing is shown and the case is not touched.
-void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount,
-                        std::int32_t pcodeOffset, std::int16_t frame, int mode, float input1,
-                        float input2);
-void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount, std::int32_t pcodeOffset,
-                      std::int16_t frame);
+// How far a supposed answer of the item would move its frame.
+struct WhatIfOutcome {
+  float movement = 0;   // 0 .. 1 (1e-8 for a logic frame moving away from true)
+  Closeness closeness;  // the frame's closeness under the supposed answer
+};
+// The item takes the supposed answer (a nested frame's closeness, or Closeness::yes() and
+// Closeness::no()); the frame's tables are restored byte for byte afterwards. An unknown frame
+// gives an outcome of zeros.
+WhatIfOutcome whatIfFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, Closeness supposed);
 
 // Stores a bayesian frame's closeness from its posterior as it stands (under the user's answer,
 // if any), touching none of its items.
 void restoreBayesianCloseness(InferenceContext& s, std::int16_t frame);
-
-// Applies the strongest member of the group headed by headSlot and records it in the head's
-// itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
-// from the head; its nested-frame closeness comes from the inputs in what-if.
-void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t frame, float& posterior,
-                   bool whatIf, int changedOffset, float input1, float input2);
 
 // A numeric threshold item: 1 condition true, 2 false, 0 unknown.
 int testCondition(const KnowledgeBase& kb, std::int32_t slot);
@@ -121,8 +121,11 @@ struct BinChoice {
   int state = 0;  // 1 known, 0 unknown
   int bin = 1;    // 1-based
 };
-// Chooses the bin of a binned item and copies its TPR and FPR into the slot.
-BinChoice selectBin(KnowledgeBase& kb, std::int32_t slot, bool whatIf);
+// Chooses the bin of a binned item and copies its TPR and FPR into the slot: the bin the
+// finding's value falls in (none without a value), or the strongest bin, which weighs the item
+// before it is answered.
+BinChoice selectBinOfValue(KnowledgeBase& kb, std::int32_t slot);
+BinChoice selectStrongestBin(KnowledgeBase& kb, std::int32_t slot);
 
 struct EvidenceStrength {
   float presence = 0;

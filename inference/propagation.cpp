@@ -46,10 +46,7 @@ bool callersHoldStale(const KnowledgeBase& kb, std::int16_t f) {
 
 bool isPlainZero(float v) { return v == 0.0f && !std::signbit(v); }
 
-void evaluateItem(InferenceContext& s, const std::uint8_t* ref) {
-  float result = 0, c1 = 0, c2 = 0;
-  evaluateFrameForItem(s, ref, result, false, c1, c2);
-}
+void evaluateItem(InferenceContext& s, const std::uint8_t* ref) { evaluateFrameForItem(s, ref); }
 
 // A bayesian frame whose posterior has risen above its prior is evaluated for every pending
 // caller entry it has in the demographic list; those entries move to the evaluated part.
@@ -509,6 +506,250 @@ void applyDeterminedRelations(InferenceContext& s, std::int16_t key, float value
 
 // --- propagation ---
 
+namespace {
+
+// Before the first entry of a user's action: every frame's closeness as it was, so that the
+// windows can show what the action changed.
+void rememberProbabilities(InferenceContext& s) {
+  const KnowledgeBase& kb = s.kb;
+  if (!s.work.previousProbabilities) return;
+  for (std::int32_t f = 0; f < kb.frameCount; ++f) {
+    std::uint8_t* e = s.work.previousProbabilities + f * 8;
+    le::putF32(e, kb.closenessToTrue(static_cast<std::int16_t>(f)));
+    le::putF32(e + 4, kb.closenessToFalse(static_cast<std::int16_t>(f)));
+  }
+}
+
+// Drops the first entries processed, so that the queue takes new ones however long it runs.
+void dropProcessedEntries(InferenceContext& s) {
+  PropagationState& p = s.propagation;
+  std::memmove(s.work.queue, queueAt(s, kCompactEvery),
+               static_cast<std::size_t>(p.count - kCompactEvery) * kQueueEntryBytes);
+  p.count = static_cast<std::int16_t>(p.count - kCompactEvery);
+}
+
+// Where the pass over the queue stands. A detail answered yes is processed twice, first with
+// its ancestors; an answer reopened in revision mode is processed again outside it.
+struct EntryPass {
+  bool ancestorPass = true;
+  bool outsideRevision = false;
+  bool repeat = false;  // the same entry once more
+};
+
+// The family of one entry and the value each member is processed with.
+struct Family {
+  CodeList& members;
+  float value = 0;  // what every member takes unless said otherwise
+  bool yesNoMembersAsYes = false;
+  bool ancestorsMarked = false;
+  int firstReleased = 0;  // members from here on are released ancestors, processed as retracted
+  // The numeric members of a question answered no or unknown take a value of their own (the
+  // midpoint of their normal range, or unknown), not the answer (1.0 is no measured value).
+  // They take it in this pass, where the queue would put it behind answers given later.
+  float ownValue[kFamilyListEntries];
+  bool hasOwnValue[kFamilyListEntries] = {};
+  // Its value is determined (the midpoint, or a key's value): it keeps status 34.
+  bool keepsDetermined[kFamilyListEntries] = {};
+
+  explicit Family(CodeList& list, float entryValue) : members(list), value(entryValue) { members.count = 0; }
+};
+
+// The members of a question or a parent that take its answer: the code and its descendants
+// that apply to the patient. When the answer stands for them all (a no, unknown, a retraction),
+// their own entries leave the case: they would say otherwise, and a reopened case would enter
+// them again.
+void collectAnsweredFamily(InferenceContext& s, std::int16_t code, CodeList& family, bool standsForAll) {
+  collectFamily(s, code, family);
+  dropNotApplicable(s.kb, code, family);
+  if (standsForAll) removeFamilyEntries(s, code, family);
+}
+
+// A user's answer to a frame stands from the moment it is processed: entries processed before
+// it (a batch, a case entered again) may have evaluated the frame since it was recorded.
+void planFrameAnswer(InferenceContext& s, std::int16_t code, Family& fam) {
+  const float value = fam.value;
+  if (value == codevalue::yes || value == codevalue::no || value == codevalue::unknown)
+    assertFrameAnswer(s, code, value);
+  fam.members.add(code);
+}
+
+// A numeric finding measured (or set unknown, normal or retracted). A retraction is no measured
+// value: it must not mark the ancestors present. A value entered over a determined one is a
+// measurement like any other.
+void planMeasurement(InferenceContext& s, std::int16_t code, Family& fam) {
+  const float value = fam.value;
+  if (value == codevalue::unknown || value == codevalue::normal || value == codevalue::retract ||
+      valueConditionTest(s, code, value) != 0) {
+    fam.members.add(code);
+  } else {
+    addWithAncestors(s, code, fam.members);
+    fam.ancestorsMarked = true;
+  }
+  fam.yesNoMembersAsYes = true;
+}
+
+void planQuestionNo(InferenceContext& s, std::int16_t code, Family& fam) {
+  KnowledgeBase& kb = s.kb;
+  CodeList& family = fam.members;
+  collectAnsweredFamily(s, code, family, true);
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (m == code || !isNumeric(kb, m)) continue;
+    fam.hasOwnValue[k] = true;
+    float keyValue = 0;
+    if (kb.codeStatus(m) != status::value && determinedByAnother(kb, m, -1, &family, &keyValue) &&
+        isNumeric(kb, m) && keyValue > 0.0f) {
+      // A key's value says more than a test not done (whether the key came first or not).
+      fam.ownValue[k] = keyValue;
+      kb.setCodeStatus(m, status::determinedValue);
+      fam.keepsDetermined[k] = true;
+    } else if (kb.codeStatus(m) == status::value) {
+      fam.ownValue[k] = codevalue::unknown;
+      keepAsUnknown(s, m);
+    } else {
+      fam.ownValue[k] = familyMidpoint(s, m);
+      kb.setCodeStatus(m, status::determinedValue);
+      fam.keepsDetermined[k] = true;
+    }
+  }
+}
+
+void planQuestionUnknown(InferenceContext& s, std::int16_t code, Family& fam) {
+  KnowledgeBase& kb = s.kb;
+  CodeList& family = fam.members;
+  collectAnsweredFamily(s, code, family, true);
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (m == code) continue;
+    if (!isNumeric(kb, m)) {
+      kb.setCodeStatus(m, status::no);
+    } else {
+      fam.hasOwnValue[k] = true;
+      fam.ownValue[k] = codevalue::unknown;
+    }
+  }
+}
+
+void planQuestionRetracted(InferenceContext& s, std::int16_t code, Family& fam) {
+  KnowledgeBase& kb = s.kb;
+  CodeList& family = fam.members;
+  collectAnsweredFamily(s, code, family, true);
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (m != code && isNumeric(kb, m) && kb.codeStatus(m) < status::value) kb.setCodeStatus(m, status::yes);
+  }
+}
+
+// A detail answered yes: first with its ancestors, which it marks present; a detail two levels
+// down is then processed once more on its own.
+void planDetailPresent(InferenceContext& s, std::int16_t code, int depth, Family& fam, EntryPass& pass) {
+  addWithAncestors(s, code, fam.members);
+  fam.ancestorsMarked = true;
+  if (depth == 2) {
+    pass.ancestorPass = false;
+    pass.repeat = true;
+  }
+}
+
+// A yes in revision mode reopens the numeric members a no had settled; the entry is then
+// processed again outside revision mode.
+void planReopened(InferenceContext& s, std::int16_t code, Family& fam, EntryPass& pass) {
+  KnowledgeBase& kb = s.kb;
+  CodeList& family = fam.members;
+  collectAnsweredFamily(s, code, family, false);
+  for (int k = 0; k < family.count; ++k) {
+    const std::int16_t m = family.codes[k];
+    if (m == code || !isNumeric(kb, m)) continue;
+    const std::uint8_t st = kb.codeStatus(m);
+    if (st == status::determinedValue || st == status::notSet) {
+      kb.setCodeValue(m, codevalue::unknown);  // reopened: no value until one is entered
+      kb.setCodeStatus(m, status::yes);
+    }
+  }
+  fam.value = 0.0f;
+  pass.outsideRevision = true;
+  pass.repeat = true;
+}
+
+// Builds the family of the entry: which codes its answer reaches and with what value.
+void planFamily(InferenceContext& s, std::int16_t code, bool frame, bool entryRevision, Family& fam,
+                EntryPass& pass) {
+  const KnowledgeBase& kb = s.kb;
+  const float value = fam.value;
+  const bool numeric = isNumeric(kb, code);
+  const int depth = kb.codeDepth(code);
+  const bool yesNo = !frame && !numeric;
+  if (frame)
+    planFrameAnswer(s, code, fam);
+  else if (numeric && !isPlainZero(value))
+    planMeasurement(s, code, fam);
+  else if (yesNo && depth < 4 && value == codevalue::no)
+    planQuestionNo(s, code, fam);
+  else if (yesNo && depth < 4 && value == codevalue::unknown)
+    planQuestionUnknown(s, code, fam);
+  else if (yesNo && depth < 4 && value == 0.0f)
+    planQuestionRetracted(s, code, fam);
+  else if (yesNo && depth >= 2 && value == codevalue::yes && pass.ancestorPass)
+    planDetailPresent(s, code, depth, fam, pass);
+  else if (yesNo && depth < 4 && value == codevalue::yes && entryRevision)
+    planReopened(s, code, fam, pass);
+  else {
+    fam.members.add(code);
+    pass.ancestorPass = true;
+    pass.outsideRevision = false;
+  }
+
+  // An answer that no longer says the finding is present (a retraction, no, unknown, a normal
+  // value) releases the ancestors its presence had marked, unless something else holds them
+  // present.
+  fam.firstReleased = fam.members.count;
+  if (!frame && !fam.ancestorsMarked && !(yesNo && value == codevalue::yes))
+    addReleasedAncestors(s, code, fam.members);
+}
+
+// Processes the family from its last member to its first: each member's status, the codes its
+// determined relations decide, and the callers of all of them.
+void processFamily(InferenceContext& s, const Family& fam, CodeList& related) {
+  KnowledgeBase& kb = s.kb;
+  const CodeList& family = fam.members;
+  for (int k = family.count - 1; k >= 0 && !s.propagation.cancelled; --k) {
+    const std::int16_t o = family.codes[k];
+    const bool released = k >= fam.firstReleased;
+    float memberValue = fam.value;
+    if (fam.yesNoMembersAsYes && !isNumeric(kb, o) && !kb.isFrameCode(o)) memberValue = codevalue::yes;
+    if (released) memberValue = 0.0f;
+    if (!released && fam.hasOwnValue[k]) memberValue = fam.ownValue[k];
+    const bool determined = !released && fam.keepsDetermined[k];
+    related.count = 0;
+    related.add(o);
+    if (kb.codeFlags(o) & codeflag::relationKey) {
+      if (!determined) {
+        // A key takes the answer it is given, whatever had determined it before, and decides
+        // with it: in a case entered again the determining key may come first.
+        applyDeterminedRelations(s, o, memberValue, related);
+      } else {
+        // A key that holds a determined value passes nothing on.
+        s.evaluation.revisionMode = true;
+      }
+    }
+    const bool suppressed = setStatusFromValue(s, o, memberValue);
+    if (determined) kb.setCodeStatus(o, status::determinedValue);
+    for (int j = 0; j < related.count; ++j) {
+      if (j == 0 && suppressed) continue;
+      if (!reevaluateCallers(s, related.codes[j])) break;
+    }
+  }
+}
+
+// Ends a propagation: the queue is emptied whatever happened.
+bool finishPropagation(InferenceContext& s, bool result) {
+  clearQueue(s);
+  s.propagation.busy = false;
+  return result;
+}
+
+}  // namespace
+
 bool propagateFindings(InferenceContext& s) {
   KnowledgeBase& kb = s.kb;
   PropagationState& p = s.propagation;
@@ -516,49 +757,29 @@ bool propagateFindings(InferenceContext& s) {
   p.position = 0;
   p.cancelled = false;
   const bool savedRevision = s.evaluation.revisionMode;
-  if (!s.work.queue) {
-    clearQueue(s);
-    p.busy = false;
-    return true;
-  }
+  if (!s.work.queue) return finishPropagation(s, true);
   WorkList familyBlock(s, kFamilyListEntries);
   WorkList relatedBlock(s, kRelatedListEntries);
-  if (!familyBlock.ok() || !relatedBlock.ok()) {
-    clearQueue(s);
-    p.busy = false;
-    return false;
-  }
-  CodeList& family = familyBlock.list;
-  CodeList& related = relatedBlock.list;
+  if (!familyBlock.ok() || !relatedBlock.ok()) return finishPropagation(s, false);
 
   if (p.userAction && p.count > 0) {
     p.userAction = false;
-    if (s.work.previousProbabilities) {
-      for (std::int32_t f = 0; f < kb.frameCount; ++f) {
-        std::uint8_t* e = s.work.previousProbabilities + f * 8;
-        le::putF32(e, kb.closenessToTrue(static_cast<std::int16_t>(f)));
-        le::putF32(e + 4, kb.closenessToFalse(static_cast<std::int16_t>(f)));
-      }
-    }
+    rememberProbabilities(s);
   }
 
-  bool ancestorPass = true;
-  bool outsideRevision = false;
+  EntryPass pass;
   int r = 0;
   while (r < p.count) {
     if (r == kCompactEvery) {
-      std::memmove(s.work.queue, queueAt(s, kCompactEvery),
-                   static_cast<std::size_t>(p.count - kCompactEvery) * kQueueEntryBytes);
-      p.count = static_cast<std::int16_t>(p.count - kCompactEvery);
+      dropProcessedEntries(s);
       r = 0;
     }
     p.position = static_cast<std::int16_t>(r);
     const QueueEntry entry = queueEntry(s, r);
     const std::int16_t code = entry.codeIndex;
-    const float value = entry.value;
-    s.evaluation.revisionMode = outsideRevision ? false : savedRevision;
+    s.evaluation.revisionMode = pass.outsideRevision ? false : savedRevision;
     const bool entryRevision = s.evaluation.revisionMode;
-    bool repeat = false;
+    pass.repeat = false;
 
     const bool valid = code >= 0 && code < kb.codeCount;
     const bool frame = valid && kb.isFrameCode(code);
@@ -568,159 +789,19 @@ bool propagateFindings(InferenceContext& s) {
       continue;
     }
 
-    // The family list and the value it is processed with.
-    family.count = 0;
-    float listValue = value;
-    bool yesNoMembersAsYes = false;
-    // The numeric members of a question answered no or unknown take a value of their own (the
-    // midpoint of their normal range, or unknown), not the answer (1.0 is no measured value).
-    // They take it in this pass, where the queue would put it behind answers given later.
-    float ownValue[kFamilyListEntries];
-    bool hasOwnValue[kFamilyListEntries] = {};
-    // Its value is determined (the midpoint, or a key's value): it keeps status 34.
-    bool settledByNo[kFamilyListEntries] = {};
-    bool ancestorsMarked = false;
-    const bool numeric = isNumeric(kb, code);
-    const int depth = kb.codeDepth(code);
-    const bool yesNo = !frame && !numeric;
-    if (frame) {
-      // A user's answer to a frame stands from the moment it is processed: entries processed
-      // before it (a batch, a case entered again) may have evaluated the frame since it was
-      // recorded.
-      if (value == codevalue::yes || value == codevalue::no || value == codevalue::unknown)
-        assertFrameAnswer(s, code, value);
-      family.add(code);
-    } else if (numeric && !isPlainZero(value)) {
-      // A retraction is no measured value: it must not mark the ancestors present. A value
-      // entered over a determined one is a measurement like any other.
-      if (value == codevalue::unknown || value == codevalue::normal || value == codevalue::retract ||
-          valueConditionTest(s, code, value) != 0)
-        family.add(code);
-      else
-        addWithAncestors(s, code, family), ancestorsMarked = true;
-      yesNoMembersAsYes = true;
-    } else if (yesNo && depth < 4 && value == codevalue::no) {
-      collectFamily(s, code, family);
-      dropNotApplicable(kb, code, family);
-      removeFamilyEntries(s, code, family);
-      for (int k = 0; k < family.count; ++k) {
-        const std::int16_t m = family.codes[k];
-        if (m == code || !isNumeric(kb, m)) continue;
-        hasOwnValue[k] = true;
-        float keyValue = 0;
-        if (kb.codeStatus(m) != status::value && determinedByAnother(kb, m, -1, &family, &keyValue) &&
-            isNumeric(kb, m) && keyValue > 0.0f) {
-          // A key's value says more than a test not done (whether the key came first or not).
-          ownValue[k] = keyValue;
-          kb.setCodeStatus(m, status::determinedValue);
-          settledByNo[k] = true;
-        } else if (kb.codeStatus(m) == status::value) {
-          ownValue[k] = codevalue::unknown;
-          keepAsUnknown(s, m);
-        } else {
-          ownValue[k] = familyMidpoint(s, m);
-          kb.setCodeStatus(m, status::determinedValue);
-          settledByNo[k] = true;
-        }
-      }
-    } else if (yesNo && depth < 4 && value == codevalue::unknown) {
-      collectFamily(s, code, family);
-      dropNotApplicable(kb, code, family);
-      // The answer stands for its members as well; entries left in the case would say
-      // otherwise, and a reopened case would enter them again.
-      removeFamilyEntries(s, code, family);
-      for (int k = 0; k < family.count; ++k) {
-        const std::int16_t m = family.codes[k];
-        if (m == code) continue;
-        if (!isNumeric(kb, m)) {
-          kb.setCodeStatus(m, status::no);
-        } else {
-          hasOwnValue[k] = true;
-          ownValue[k] = codevalue::unknown;
-        }
-      }
-    } else if (yesNo && depth < 4 && value == 0.0f) {
-      collectFamily(s, code, family);
-      dropNotApplicable(kb, code, family);
-      removeFamilyEntries(s, code, family);
-      for (int k = 0; k < family.count; ++k) {
-        const std::int16_t m = family.codes[k];
-        if (m != code && isNumeric(kb, m) && kb.codeStatus(m) < status::value) kb.setCodeStatus(m, status::yes);
-      }
-    } else if (yesNo && depth >= 2 && value == codevalue::yes && ancestorPass) {
-      addWithAncestors(s, code, family);
-      ancestorsMarked = true;
-      if (depth == 2) {
-        ancestorPass = false;
-        repeat = true;
-      }
-    } else if (yesNo && depth < 4 && value == codevalue::yes && entryRevision) {
-      collectFamily(s, code, family);
-      dropNotApplicable(kb, code, family);
-      for (int k = 0; k < family.count; ++k) {
-        const std::int16_t m = family.codes[k];
-        if (m == code || !isNumeric(kb, m)) continue;
-        const std::uint8_t st = kb.codeStatus(m);
-        if (st == status::determinedValue || st == status::notSet) {
-          kb.setCodeValue(m, codevalue::unknown);  // reopened: no value until one is entered
-          kb.setCodeStatus(m, status::yes);
-        }
-      }
-      listValue = 0.0f;
-      outsideRevision = true;
-      repeat = true;
-    } else {
-      family.add(code);
-      ancestorPass = true;
-      outsideRevision = false;
-    }
-
-    // An answer that no longer says the finding is present (a retraction, no, unknown, a
-    // normal value) releases the ancestors its presence had marked, unless something else
-    // holds them present.
-    const int firstReleased = family.count;
-    if (!frame && !ancestorsMarked && !(yesNo && value == codevalue::yes)) addReleasedAncestors(s, code, family);
-
-    // Process the family from its last member to its first.
-    for (int k = family.count - 1; k >= 0 && !p.cancelled; --k) {
-      const std::int16_t o = family.codes[k];
-      float memberValue = listValue;
-      if (yesNoMembersAsYes && !isNumeric(kb, o) && !kb.isFrameCode(o)) memberValue = codevalue::yes;
-      if (k >= firstReleased) memberValue = 0.0f;
-      if (k < firstReleased && hasOwnValue[k]) memberValue = ownValue[k];
-      const bool determined = k < firstReleased && settledByNo[k];
-      related.count = 0;
-      related.add(o);
-      if (kb.codeFlags(o) & codeflag::relationKey) {
-        if (!determined) {
-          // A key takes the answer it is given, whatever had determined it before, and decides
-          // with it: in a case entered again the determining key may come first.
-          applyDeterminedRelations(s, o, memberValue, related);
-        } else {
-          // A key that holds a determined value passes nothing on.
-          s.evaluation.revisionMode = true;
-        }
-      }
-      const bool suppressed = setStatusFromValue(s, o, memberValue);
-      if (determined) kb.setCodeStatus(o, status::determinedValue);
-      for (int j = 0; j < related.count; ++j) {
-        if (j == 0 && suppressed) continue;
-        if (!reevaluateCallers(s, related.codes[j])) break;
-      }
-    }
+    Family fam(familyBlock.list, entry.value);
+    planFamily(s, code, frame, entryRevision, fam, pass);
+    processFamily(s, fam, relatedBlock.list);
 
     s.evaluation.revisionMode = savedRevision;
     if (p.cancelled) break;
-    if (!repeat) {
+    if (!pass.repeat) {
       ++r;
-      ancestorPass = true;
-      outsideRevision = false;
+      pass.ancestorPass = true;
+      pass.outsideRevision = false;
     }
   }
-
-  clearQueue(s);
-  p.busy = false;
-  return !p.cancelled;
+  return finishPropagation(s, !p.cancelled);
 }
 
 bool propagateWithCursor(InferenceContext& s) {

@@ -145,7 +145,7 @@ ItemRatios itemRatios(SimContext& s, std::int32_t slot, float assumedTrue, float
   const std::uint8_t st = kb.itemState(slot);
   if (st == itemstate::binned || st >= itemstate::firstBinApplied) {
     // The strongest bin is put in force first, and stays.
-    if (st == itemstate::binned) selectBin(kb, slot, true);
+    if (st == itemstate::binned) selectStrongestBin(kb, slot);
     const float tpr = kb.itemTPR(slot), fpr = kb.itemFPR(slot);
     r.supports = tpr >= fpr;
     r.ratio1 = r.supports ? quotient(tpr, fpr) : quotient(fpr, tpr);
@@ -204,9 +204,10 @@ float trialGain(SimContext& s, ItemReference& ref, std::int32_t slot, float& cos
                 float& assumedFalse) {
   ref[3] = s.kb.itemNumber(slot);
   cost = itemCost(s, s.kb.itemCodeIndex(slot));
-  float gain = 0.0f;
-  evaluateFrameForItem(s, ref.data(), gain, true, assumedTrue, assumedFalse);
-  return gain / cost;
+  const WhatIfOutcome trial = whatIfFrameForItem(s, ref.data(), {assumedTrue, assumedFalse});
+  assumedTrue = trial.closeness.toTrue;
+  assumedFalse = trial.closeness.toFalse;
+  return trial.movement / cost;
 }
 
 void scoreBayesianSlot(SimContext& s, ItemReference& ref, std::int16_t& answer, int subKind, std::int32_t slot,

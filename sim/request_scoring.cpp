@@ -74,10 +74,6 @@ int subKindOf(const KnowledgeBase& kb, std::int16_t code) {
   }
 }
 
-struct Pair {
-  float t, f;
-};
-
 }  // namespace
 
 std::int16_t frameOfKey(const SimContext& s, const std::uint8_t* key) {
@@ -108,21 +104,25 @@ std::vector<ScoredRequest> scoreRequests(SimContext& s, std::int16_t hypothesis,
     findOccurrences(s, hypothesis, x, recalc, path, occurrences, warned);
     float best = -1.0f, bestGain = 0.0f;
     for (const Chain& chain : occurrences) {
-      Pair yes{1, 0}, no{0, 1};
+      Closeness yes = Closeness::yes(), no = Closeness::no();
       float gainYes = 0, gainNo = 0, cost = -1.0f;
       for (std::size_t k = 0; k < chain.size(); ++k) {
         const Level& lv = chain[k];
         const bool top = k + 1 == chain.size();
         if (kb.frameKind(lv.frame) == framekind::value) {
-          yes = {1, 0};
-          no = {0, 1};
+          yes = Closeness::yes();
+          no = Closeness::no();
           cost = std::max(cost, valueFrameCost(s, lv.frame));
           continue;
         }
         if (top && bayesian) break;
         const ItemReference ref = referenceOf(kb, lv.frame, lv.slot);
-        evaluateFrameForItem(s, ref.data(), gainYes, true, yes.t, yes.f);
-        evaluateFrameForItem(s, ref.data(), gainNo, true, no.t, no.f);
+        const WhatIfOutcome ifYes = whatIfFrameForItem(s, ref.data(), yes);
+        const WhatIfOutcome ifNo = whatIfFrameForItem(s, ref.data(), no);
+        gainYes = ifYes.movement;
+        yes = ifYes.closeness;
+        gainNo = ifNo.movement;
+        no = ifNo.closeness;
       }
       if (cost < 0) cost = itemCost(s, x);
       if (!(cost > 0)) cost = 1.0f;
@@ -131,10 +131,10 @@ std::vector<ScoredRequest> scoreRequests(SimContext& s, std::int16_t hypothesis,
         const Level& topLevel = chain.back();
         ItemReference ref = referenceOf(kb, hypothesis, topLevel.slot);
         const int sub = subKindOf(kb, kb.itemCodeIndex(topLevel.slot));
-        auto ratioFor = [&](std::int16_t goal, Pair pair, float chainGain, float& gainValue) {
+        auto ratioFor = [&](std::int16_t goal, Closeness pair, float chainGain, float& gainValue) {
           std::int16_t answer = goal;
           float item = 0, ratioPerCost = 0, slotCost = 1.0f;
-          scoreBayesianSlot(s, ref, answer, sub, topLevel.slot, recalc, item, ratioPerCost, slotCost, pair.t, pair.f);
+          scoreBayesianSlot(s, ref, answer, sub, topLevel.slot, recalc, item, ratioPerCost, slotCost, pair.toTrue, pair.toFalse);
           gainValue = chain.size() == 1 && !recalc ? item * slotCost : chainGain;
           return ratioPerCost * slotCost;
         };

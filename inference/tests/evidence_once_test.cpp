@@ -98,9 +98,8 @@ TEST_F(EvidenceOnce, TheCalculatorAndTheWhatIfAgree) {
   // what-if says the no would do is what the answer does.
   ASSERT_TRUE(c.no("1.10.1.1"));
   auto ref = test::itemRef("{1.1", 1);
-  float result = 0, t = 0.0f, fa = 1.0f;
   const float before = c.posterior("{1.1");
-  evaluateFrameForItem(c.s, ref.data(), result, true, t, fa);
+  const float fa = whatIfFrameForItem(c.s, ref.data(), Closeness::no()).closeness.toFalse;
   EXPECT_EQ(c.posterior("{1.1"), before) << "the what-if leaves the frame as it was";
   ASSERT_TRUE(c.no("1.10.1"));
   EXPECT_NEAR(c.posterior("{1.1"), posteriorOf({kNoPain}), 1e-6f);

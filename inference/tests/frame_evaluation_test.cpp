@@ -98,18 +98,15 @@ struct Eval {
   // Re-evaluates frame fr for its item n; returns the result.
   float evaluate(const char* fr, int n) {
     auto ref = test::itemRef(fr, static_cast<std::uint8_t>(n));
-    float result = -1, c1 = 0, c2 = 0;
-    evaluateFrameForItem(fs.s, ref.data(), result, false, c1, c2);
-    return result;
+    return evaluateFrameForItem(fs.s, ref.data());
   }
   struct WhatIf {
     float result, closenessTrue, closenessFalse;
   };
   WhatIf whatIf(const char* fr, int n, float c1, float c2) {
     auto ref = test::itemRef(fr, static_cast<std::uint8_t>(n));
-    WhatIf w{-1, c1, c2};
-    evaluateFrameForItem(fs.s, ref.data(), w.result, true, w.closenessTrue, w.closenessFalse);
-    return w;
+    const WhatIfOutcome o = whatIfFrameForItem(fs.s, ref.data(), {c1, c2});
+    return {o.movement, o.closeness.toTrue, o.closeness.toFalse};
   }
   float posterior(const char* fr) { return kb.codeValue(code(fr)); }
   // What the propagation driver does after a nested frame's callers are updated.
@@ -203,14 +200,13 @@ TEST(BayesianFrame, OnceFlagSkipsOneRemoval) {
   KnowledgeBase& kb = fs.s.kb;
   const std::int16_t ci = test::codeIndex(kb, "2.1");
   auto ref = test::itemRef("{1.1", 1);
-  float r, c1 = 0, c2 = 0;
   kb.setCodeStatus(ci, status::yes);
-  evaluateFrameForItem(fs.s, ref.data(), r, false, c1, c2);
+  float r = evaluateFrameForItem(fs.s, ref.data());
   const float once = applied(0.1f, 0.8f, 0.2f);
   EXPECT_EQ(r, once);
   // Changing to no: the removal is skipped once (the flag clears), then absence applies.
   kb.setCodeStatus(ci, status::no);
-  evaluateFrameForItem(fs.s, ref.data(), r, false, c1, c2);
+  r = evaluateFrameForItem(fs.s, ref.data());
   EXPECT_EQ(r, absent(once, 0.8f, 0.2f));
   EXPECT_EQ(kb.itemOnceFlag(test::slotOf(kb, "{1.1", 1)), 0);
 }
@@ -369,7 +365,7 @@ TEST(BayesianFrame, BinnedItems) {
   EXPECT_EQ(e.evaluate("{1.1", 3), 0.01f);
   EXPECT_EQ(e.kb.itemState(s), 4);
   // In what-if the strongest bin (0.3 / 0.1) is chosen whatever the value.
-  BinChoice b = selectBin(e.kb, s, true);
+  BinChoice b = selectStrongestBin(e.kb, s);
   EXPECT_EQ(b.state, 1);
   EXPECT_EQ(b.bin, 3);
 }
@@ -496,8 +492,7 @@ TEST(BooleanFrame, DamagedLogicLeavesTheFrameAsItWas) {
   kb.setCodeStatus(test::codeIndex(kb, "2.1"), status::yes);
   const auto before = test::imageOf(kb);
   auto ref = test::itemRef("{3.1", 1);
-  float r, c1 = 0, c2 = 0;
-  evaluateFrameForItem(fs.s, ref.data(), r, false, c1, c2);
+  const float r = evaluateFrameForItem(fs.s, ref.data());
   EXPECT_EQ(test::imageOf(kb), before);
   EXPECT_FLOAT_EQ(r, 0.0f);
   EXPECT_TRUE(fs.ui.saw("An error was encountered in the frame logic code."));
@@ -626,11 +621,10 @@ TEST(WhatIf, MeasuresTheMove) {
   EXPECT_EQ(w.result, 1.0e-8f);
   // An unknown frame: result 0 and both closeness values 0.
   auto ref = test::itemRef("{9.9", 1);
-  float r = -1, c1 = 0.5f, c2 = 0.5f;
-  evaluateFrameForItem(e.fs.s, ref.data(), r, true, c1, c2);
-  EXPECT_EQ(r, 0.0f);
-  EXPECT_EQ(c1, 0.0f);
-  EXPECT_EQ(c2, 0.0f);
+  const WhatIfOutcome o = whatIfFrameForItem(e.fs.s, ref.data(), {0.5f, 0.5f});
+  EXPECT_EQ(o.movement, 0.0f);
+  EXPECT_EQ(o.closeness.toTrue, 0.0f);
+  EXPECT_EQ(o.closeness.toFalse, 0.0f);
 }
 
 TEST(WhatIf, FrameUnderOneQuestionCountsAsDecisive) {
@@ -641,9 +635,7 @@ TEST(WhatIf, FrameUnderOneQuestionCountsAsDecisive) {
   EXPECT_TRUE(itemsUnderOneQuestion(fs.s.kb, fs.s.kb.frameFirstSlot(0), 2));
   const auto before = test::imageOf(fs.s.kb);
   auto ref = test::itemRef("{1.1", 2);
-  float r = 0, c1 = 1.0f, c2 = 0.0f;
-  evaluateFrameForItem(fs.s, ref.data(), r, true, c1, c2);
-  EXPECT_FLOAT_EQ(r, 1.0f);
+  EXPECT_FLOAT_EQ(whatIfFrameForItem(fs.s, ref.data(), Closeness::yes()).movement, 1.0f);
   EXPECT_EQ(test::imageOf(fs.s.kb), before);
 }
 

@@ -224,8 +224,7 @@ void evaluateDemographicsAs(Session& to, const Session& from) {
         const DemographicCaller caller = mine.entries[j];
         --mine.pending;
         std::swap(mine.entries[j], mine.entries[mine.pending]);
-        float result = 0, c1 = 0, c2 = 0;
-        evaluateFrameForItem(to, caller.ref, result, false, c1, c2);
+        evaluateFrameForItem(to, caller.ref);
         queueFrameCallers(to, caller.ref);
         propagateFindings(to);
         break;
@@ -242,8 +241,7 @@ void evaluateDemographicsAs(Session& to, const Session& from) {
       if (f < 0 || to.kb.frameKind(f) == framekind::bayesian) continue;
       const std::int16_t ci = static_cast<std::int16_t>(to.kb.frameCodeIndex(f));
       if (from.kb.codeStatus(ci) == 0 || to.kb.codeStatus(ci) != 0) continue;
-      float result = 0, c1 = 0, c2 = 0;
-      evaluateFrameForItem(to, list.entries[i].ref, result, false, c1, c2);
+      evaluateFrameForItem(to, list.entries[i].ref);
       queueFrameCallers(to, list.entries[i].ref);
       propagateFindings(to);
     }

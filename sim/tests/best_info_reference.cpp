@@ -181,9 +181,10 @@ void groupCheck(Search& x, std::int32_t slot, float& ratio) {
 float trialGain(Search& x, std::uint8_t* ref, std::int32_t slot, float& cost, float& a, float& b) {
   ref[3] = x.kb.itemNumber(slot);
   cost = itemCost(x, x.kb.itemCodeIndex(slot));
-  float gain = 0;
-  evaluateFrameForItem(x.s, ref, gain, true, a, b);
-  return gain / cost;
+  const WhatIfOutcome trial = whatIfFrameForItem(x.s, ref, {a, b});
+  a = trial.closeness.toTrue;
+  b = trial.closeness.toFalse;
+  return trial.movement / cost;
 }
 
 void scoreBayesianSlot(Search& x, std::uint8_t* ref, int& answer, int subKind, std::int32_t slot, bool recalc,
