@@ -265,7 +265,8 @@ struct Interpreter {
 
     float k = 0;
     std::uint8_t op = 0;
-    const int length = decodeOperand(kb.pcodeAt(pos + 3), last - (pos + 3) + 1, k, op);
+    const std::int32_t operandAt = pos + instructionLength(pcodeop::operand, pcodeop::item);
+    const int length = decodeOperand(kb.pcodeAt(operandAt), last - operandAt + 1, k, op);
     if (length == 0) return logicerror::valueOperand;
 
     const bool hypothetical = mode == kLogicHypothetical;
@@ -346,7 +347,7 @@ struct Interpreter {
     }
     if (!trueStack.push({n, negative, decided, t, weight})) return logicerror::stack;
     if (!falseStack.push({n, !negative, decided, f, weight})) return logicerror::stack;
-    pos += 3 + length;
+    pos = operandAt + length;
     return logicerror::none;
   }
 
@@ -420,6 +421,38 @@ int decodeOperand(const std::uint8_t* b, std::int32_t available, float& value, s
   return length + 1;
 }
 
+int instructionLength(std::uint8_t opcode, std::uint8_t form) {
+  switch (opcode) {
+    case pcodeop::operand:
+      switch (form) {
+        case pcodeop::item:
+        case pcodeop::uint8Const:
+          return 3;
+        case pcodeop::int16Const:
+          return 4;
+        case pcodeop::floatConst:
+          return 6;
+        case pcodeop::doubleConst:
+          return 10;
+        default:
+          return 0;
+      }
+    case pcodeop::endExpression:
+    case pcodeop::endPart:
+    case pcodeop::elseMark:
+      return 3;
+    case pcodeop::logicAnd:
+    case pcodeop::logicOr:
+    case pcodeop::yes:
+    case pcodeop::no:
+    case pcodeop::endLogic:
+      return 1;
+  }
+  const bool arithmetic = opcode >= pcodeop::listOrAdd && opcode <= pcodeop::divide;
+  const bool comparison = opcode >= pcodeop::equal && opcode <= pcodeop::above;
+  return arithmetic || comparison ? 1 : 0;
+}
+
 int decodeConstant(const std::uint8_t* b, std::int32_t available, float& value) {
   if (available < 1) return 0;
   if (b[0] == pcodeop::yes) {
@@ -430,26 +463,24 @@ int decodeConstant(const std::uint8_t* b, std::int32_t available, float& value) 
     value = codevalue::no;
     return 1;
   }
-  if (b[0] != pcodeop::operand || available < 2) return 0;
+  if (b[0] != pcodeop::operand || available < 2 || b[1] == pcodeop::item) return 0;
+  const int length = instructionLength(b[0], b[1]);
+  if (length == 0 || available < length) return 0;
   switch (b[1]) {
     case pcodeop::doubleConst:
-      if (available < 10) return 0;
       value = static_cast<float>(bigEndianDouble(b + 2));
-      return 10;
+      break;
     case pcodeop::int16Const:
-      if (available < 4) return 0;
       value = static_cast<float>(static_cast<std::int16_t>((b[2] << 8) | b[3]));
-      return 4;
+      break;
     case pcodeop::uint8Const:
-      if (available < 3) return 0;
       value = static_cast<float>(b[2]);
-      return 3;
+      break;
     case pcodeop::floatConst:
-      if (available < 6) return 0;
       value = bigEndianFloat(b + 2);
-      return 6;
+      break;
   }
-  return 0;
+  return length;
 }
 
 bool isAnswered(const KnowledgeBase& kb, std::int16_t codeIndex) {
@@ -564,7 +595,7 @@ int evaluateValueExpression(InferenceContext& s, std::int32_t firstSlot, int ite
             if (v == codevalue::normal) v = 0.0f;
           }
           if (!push(v)) return logicerror::stack;
-          pos += 3;
+          pos += instructionLength(p[0], p[1]);
         } else {
           float v = 0;
           const int length = decodeConstant(p, available, v);
@@ -627,7 +658,7 @@ bool chooseValueBranch(InferenceContext& s, std::int32_t firstSlot, int itemCoun
     run.ok = false;
     return false;
   }
-  const std::int32_t thenStart = thenOffset + 3;
+  const std::int32_t thenStart = thenOffset + instructionLength(pcodeop::endPart);
   run.ok = true;
   run.determined = false;
   if (thenStart + 1 <= last && kb.pcodeAt(thenStart)[0] == pcodeop::yes &&

@@ -59,6 +59,12 @@ constexpr std::uint8_t uint8Const = 97;
 constexpr std::uint8_t floatConst = 98;
 }  // namespace pcodeop
 
+// The byte length of an instruction from its opcode and, after opcode 1, its operand form: 3 for
+// an item operand and for the markers 2, 21 and 22 (each followed by two bytes); 10, 4, 3 and 6
+// for the double, 16-bit, 8-bit and float constants; 1 for the others; 0 for an unknown opcode or
+// operand form. Whether that many bytes follow is for the caller to check.
+int instructionLength(std::uint8_t opcode, std::uint8_t form = 0);
+
 // Modes of runFrameLogic; any other positive mode is an item number whose test takes its two
 // degrees from the caller's input closeness values (what-if evaluation).
 constexpr int kLogicNormal = 0;

@@ -126,14 +126,9 @@ struct Printer {
       const std::uint8_t b = kb.pcodeAt(q)[0];
       if (b == pcodeop::operand) {
         if (q + 1 > last) return false;
-        switch (kb.pcodeAt(q)[1]) {
-          case pcodeop::item:
-          case pcodeop::uint8Const: q += 3; break;
-          case pcodeop::doubleConst: q += 10; break;
-          case pcodeop::int16Const: q += 4; break;
-          case pcodeop::floatConst: q += 6; break;
-          default: q += 2;
-        }
+        // An unknown operand form is stepped over as two bytes; printing stops there anyway.
+        const int length = instructionLength(b, kb.pcodeAt(q)[1]);
+        q += length != 0 ? length : 2;
         continue;
       }
       if (b >= pcodeop::listOrAdd && b <= pcodeop::divide)
@@ -159,13 +154,12 @@ struct Printer {
         ++thenMarks;
         if (kind != framekind::value || thenMarks >= 2) break;
         inThenElse = true;
-        pos += 3;
+        pos += instructionLength(b);
         continue;
       }
       switch (b) {
         case pcodeop::elseMark:
           inElse = true;
-          pos += 3;
           break;
         case pcodeop::operand:
           if (available >= 3 && p[1] == pcodeop::item) {
@@ -174,7 +168,6 @@ struct Printer {
             arithmetic = arithmeticAhead(pos);
             itemSeen = true;
             if (inThenElse || arithmetic) push(letter(itemNumber));
-            pos += 3;
           } else {
             float v = 0;
             const int length = decodeConstant(p, available, v);
@@ -184,14 +177,12 @@ struct Printer {
             }
             value = v;
             if (expression) push(formatOperand(99, 0, v));
-            pos += length;
           }
           break;
         case pcodeop::yes:
         case pcodeop::no:
           value = b == pcodeop::yes ? codevalue::yes : codevalue::no;
           if (expression) push(formatOperand(99, 0, value));
-          ++pos;
           break;
         case pcodeop::equal:
         case pcodeop::notEqual:
@@ -216,34 +207,27 @@ struct Printer {
             push(formatOperand(itemNumber, b, value));
           }
           itemSeen = false;
-          ++pos;
           break;
         case pcodeop::logicAnd:
           joinLogical(" and ", b);
-          ++pos;
           break;
         case pcodeop::logicOr:
           joinLogical(" or ", b);
-          ++pos;
           break;
         case pcodeop::listOrAdd:
           if (expression)
             joinPlain(" + ", b);
           else
             joinPlain(", ", 0);
-          ++pos;
           break;
         case pcodeop::subtract:
           joinPlain(" - ", b);
-          ++pos;
           break;
         case pcodeop::multiply:
           joinProduct(" * ", b);
-          ++pos;
           break;
         case pcodeop::divide:
           joinProduct(" / ", b);
-          ++pos;
           break;
         case pcodeop::endExpression: {
           if (available < 3 || p[1] != pcodeop::item) {
@@ -256,15 +240,16 @@ struct Printer {
           } else if (inThenElse) {
             if (popTwo(l, r)) push("(" + l.text + ") then " + r.text);
             // Printing goes on only into an else part.
-            if (kind == framekind::value && !(pos + 3 <= last && kb.pcodeAt(pos + 3)[0] == pcodeop::elseMark))
+            const std::int32_t next = pos + instructionLength(b);
+            if (kind == framekind::value && !(next <= last && kb.pcodeAt(next)[0] == pcodeop::elseMark))
               stop = true;
           }
-          pos += 3;
           break;
         }
         default:
           error = true;
       }
+      if (!error) pos += instructionLength(b, available > 1 ? p[1] : 0);
     }
   }
 };

@@ -20,8 +20,4 @@ struct PcodeScan {
 // at 88.
 PcodeScan scanPcode(const std::uint8_t* p, std::size_t available, FrameKind kind);
 
-// The value of a constant operand at p (K, G or 1 95/96/97/98 ...) and its length; 0 when the
-// bytes are not one.
-int constantAt(const std::uint8_t* p, std::size_t available, float& value);
-
 }  // namespace zorad::kbc
