@@ -37,6 +37,7 @@ LINE_FORMS = [re.compile(form) for form in (
     r'(?:yes|no|unknown) (?:words ' + QUOTED + '|' + CODE + ')',
     r'value (?:words ' + QUOTED + '|' + CODE + ') ' + NUMBER + r'(?: \S+)?',
     r'expect (?:first|top [0-9]+) ' + CODE,
+    r'also ' + QUOTED,
 )]
 
 

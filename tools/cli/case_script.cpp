@@ -325,6 +325,16 @@ bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::
         fail("critical takes nothing after it");
       else
         out.critical = true;
+    } else if (keyword == "also" && reading == ScriptReading::vignette) {
+      ScriptExpectation e;
+      e.line = lineNo;
+      std::string rest2, error;
+      if (!splitCodeArgument(rest, e.codeText, rest2) || e.codeText.size() < 3 || e.codeText[0] != '"' || !rest2.empty()) {
+        fail("also needs the quoted name of one disease");
+        continue;
+      }
+      e.codeIndex = diseaseByPlainName(s, utf8ToCp1252(e.codeText.substr(1, e.codeText.size() - 2)));
+      if (e.codeIndex >= 0) out.alsoPresent.push_back(e);
     } else if (keyword == "expect") {
       ScriptExpectation e;
       e.line = lineNo;

@@ -69,6 +69,10 @@ struct CaseScript {
   std::string complaint;
   std::vector<ScriptFinding> findings;
   std::vector<ScriptExpectation> expectations;
+  // Vignettes: "also DISEASE", a condition the patient has beside the diagnosis (a known chronic
+  // disease, a syndrome the diagnosis is by definition); present for the calibration, never a
+  // rival for the rates. Those the knowledge base lacks are dropped.
+  std::vector<ScriptExpectation> alsoPresent;
   std::string specialty;
   bool critical = false;
   std::string source;  // the "# source:" comment, UTF-8

@@ -97,14 +97,22 @@ void runCase(Session& s, const fs::path& file, Report& report) {
   const ScriptExpectation& e = script.expectations.front();
   const DifferentialRows rows = buildDifferentialRows(s, false);
   const std::int16_t right = e.codeIndex >= 0 ? s.kb.frameOfCode(e.codeIndex) : std::int16_t{-1};
+  std::vector<std::int16_t> present;  // frames the patient also has: right for the calibration
+  for (const ScriptExpectation& a : script.alsoPresent) present.push_back(s.kb.frameOfCode(a.codeIndex));
+  std::sort(present.begin(), present.end());
+  present.erase(std::unique(present.begin(), present.end()), present.end());
   int rank = 0;
   for (std::size_t i = 0; i < rows.diseases.size(); ++i) {
     const bool isRight = rows.diseases[i].frameIndex == right;
     if (isRight && rank == 0) rank = static_cast<int>(i) + 1;
-    report.calibration.add(listedProbability(rows.diseases[i]), isRight);
+    const bool isPresent = std::find(present.begin(), present.end(), rows.diseases[i].frameIndex) != present.end();
+    report.calibration.add(listedProbability(rows.diseases[i]), isRight || isPresent);
   }
   // The right diagnosis, unlisted, was given nothing; one the knowledge base lacks is no prediction.
   if (rank == 0 && right >= 0) report.calibration.add(0.0, true);
+  for (std::int16_t f : present)
+    if (f != right && std::none_of(rows.diseases.begin(), rows.diseases.end(), [f](const DifferentialRow& r) { return r.frameIndex == f; }))
+      report.calibration.add(0.0, true);
   report.all.add(rank, script.critical);
   report.bySpecialty[script.specialty.empty() ? "(none)" : script.specialty].add(rank, script.critical);
   const bool missed = rank != 1 || (script.critical && (rank < 1 || rank > 3));

@@ -62,6 +62,37 @@ TEST_F(VignettesCommand, ReportsRatesMissesUnresolvedLinesAndCalibration) {
   EXPECT_GT(doc["calibration"]["brier"].get<double>(), 0.0);
 }
 
+// A condition the patient has beside the diagnosis is right in the calibration, listed or not,
+// and changes no rate; one the knowledge base lacks is no prediction.
+TEST_F(VignettesCommand, ConditionsAlsoPresentAreRightInTheCalibrationOnly) {
+  const auto dir = dir_.path() / "also";
+  std::filesystem::create_directories(dir);
+  const std::string infarct = "age 62\nsex M\nyes words \"pressure-like chest pain\"\nyes words \"diaphoresis\"\n"
+                              "expect first \"acute myocardial infarction\"\n";
+  auto calibration = [&](const std::string& extra) {
+    std::ofstream(dir / "infarct.txt") << infarct << extra;
+    const zorad::test::Output r = run("vignettes " + home() + "--json \"" + dir.string() + "\"");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["total"]["first"], 1);
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"];
+    int right = 0;
+    for (const auto& b : doc["calibration"]["bins"])
+      right += static_cast<int>(b["observed"].get<double>() * b["count"].get<int>() + 0.5);
+    return std::pair{doc["calibration"]["predictions"].get<int>(), right};
+  };
+  const auto [predictions, right] = calibration("");
+  EXPECT_EQ(right, 1);
+  const auto [withAlso, rightWithAlso] =
+      calibration("also \"congestive heart failure\"\nalso \"congestive heart failure\"\nalso \"no such disease\"\n");
+  EXPECT_EQ(rightWithAlso, 2);
+  EXPECT_LE(withAlso, predictions + 1);  // unlisted, it is added once as a prediction of nothing
+  std::ofstream(dir / "infarct.txt") << infarct << "also congestive\n";
+  const auto bad = nlohmann::json::parse(run("vignettes " + home() + "--json \"" + dir.string() + "\"").out);
+  ASSERT_EQ(bad["errors"].size(), 1u);
+  EXPECT_NE(bad["errors"][0].get<std::string>().find("also needs the quoted name of one disease"), std::string::npos);
+}
+
 TEST_F(VignettesCommand, FailsOnlyWhenARateFallsBelowItsFloor) {
   const std::string cases = folder();
   EXPECT_EQ(run("vignettes " + home() + "--floors \"" + floors("first 0.5\ntop3-critical 1\n") + "\" \"" + cases + "\"").status, 0);
