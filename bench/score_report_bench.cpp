@@ -35,8 +35,8 @@ void BM_ScoreHistoryOfALongSimulation(benchmark::State& state) {
     RequestRecord r;
     r.hypothesis = {key[0], key[1], static_cast<std::uint8_t>(key[2] + q / 20)};
     r.scoreCategory = r.scoreValue = static_cast<std::uint8_t>(q % 100);
-    r.finding = *s.kb.getCode(findings[static_cast<std::size_t>(q) % findings.size()]);
-    r.proposed = *s.kb.getCode(findings[static_cast<std::size_t>(q + 7) % findings.size()]);
+    r.finding = s.kb.getCode(findings[static_cast<std::size_t>(q) % findings.size()]);
+    r.proposed = s.kb.getCode(findings[static_cast<std::size_t>(q + 7) % findings.size()]);
     appendLogRecord(s, r.encode());
   }
   std::size_t points = 0;

@@ -63,7 +63,7 @@ void BM_ScoreOneRequest(benchmark::State& state) {
     return;
   }
   if (!s.simulation.scoringActive) startScoring(s);
-  addHypothesis(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(disease)));
+  addHypothesis(s, s.kb.frameCodeIndex(disease));
   const std::int32_t first = s.kb.frameFirstSlot(disease);
   std::vector<std::int16_t> requests;
   for (int i = 0; i < s.kb.frameItemCount(disease); ++i) {

@@ -174,7 +174,7 @@ ConsultationFile consultationOfCase(CaseContext& s) {
   for (int i = 0; list.usable() && i < list.count; ++i) {
     const FindingEntry e = list.at(i);
     ConsultationFinding c;
-    c.code = *kb.getCode(e.codeIndex);
+    c.code = kb.getCode(e.codeIndex);
     c.value = e.value;
     c.descriptionOffset = descriptionOffset(s, e.codeIndex);
     c.entryFlag = e.entryFlag;
@@ -185,7 +185,7 @@ ConsultationFile consultationOfCase(CaseContext& s) {
   for (int i = 0; i < kDifferentialSlots && i < frameListCount(s); ++i) {
     const RankEntry e = frameListEntry(s, i);
     const std::int16_t code = kb.findCode(kb.frameKey(e.frameIndex), 3);
-    if (code >= 0) f.topFrames[static_cast<std::size_t>(i)] = *kb.getCode(code);
+    if (code >= 0) f.topFrames[static_cast<std::size_t>(i)] = kb.getCode(code);
     f.topProbabilities[static_cast<std::size_t>(i)] = e.probability;
   }
   const int length = std::min<int>(r.commentLength, static_cast<int>(kCommentBytes));

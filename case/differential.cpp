@@ -22,7 +22,7 @@ constexpr int kMaxTreeDepth = 20;  // frames nest far less deeply; guards a loop
 constexpr int kMaxSelected = 10;
 
 std::int16_t codeOfFrame(const KnowledgeBase& kb, std::int16_t f) {
-  return static_cast<std::int16_t>(kb.frameCodeIndex(f));
+  return kb.frameCodeIndex(f);
 }
 
 bool isNested(const KnowledgeBase& kb, std::int16_t f) {
@@ -338,7 +338,7 @@ std::int16_t selectedFrame(CaseContext& s) {
   const DifferentialState& d = s.differential;
   if (!d.windowOpen) return 0;
   for (const auto& list : d.selected)
-    if (!list.empty()) return static_cast<std::int16_t>(s.kb.frameCodeIndex(list.front()));
+    if (!list.empty()) return s.kb.frameCodeIndex(list.front());
   return 0;
 }
 

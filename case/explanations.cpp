@@ -69,7 +69,7 @@ struct ChainWalk {
       if (full()) return;
       const std::int16_t f = kb.findFrame(ref.data());
       if (f < 0) continue;
-      const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+      const std::int16_t code = kb.frameCodeIndex(f);
       if (std::find(stack.begin(), stack.end(), code) != stack.end()) continue;
       stack.push_back(code);
       const bool disease = kb.isTopLevelFrame(f);

@@ -310,7 +310,7 @@ std::string findingName(CaseContext& s, const CodeRecord& rec) {
 
 std::string findingName(CaseContext& s, std::int16_t codeIndex) {
   if (codeIndex < 0 || codeIndex >= s.kb.codeCount) return {};
-  return findingName(s, *s.kb.getCode(codeIndex));
+  return findingName(s, s.kb.getCode(codeIndex));
 }
 
 std::string negatePhrase(const std::string& text) {
@@ -376,7 +376,7 @@ std::vector<DisplayLine> buildDisplayLines(CaseContext& s, PatientView view) {
   };
   auto addLine = [&](std::int16_t code) -> DisplayLine* {
     if (code < 0) return nullptr;
-    const CodeRecord rec = *kb.getCode(code);
+    const CodeRecord rec = kb.getCode(code);
     if (DisplayLine* existing = find(rec)) return existing;
     DisplayLine l;
     l.code = rec;

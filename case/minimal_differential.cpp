@@ -22,7 +22,7 @@ constexpr std::uint8_t kHistoryClass = 1;
 constexpr int kMaxNesting = 22;  // a guard: frames nest 16 deep at most
 
 std::int16_t codeOf(const KnowledgeBase& kb, std::int16_t frame) {
-  return static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  return kb.frameCodeIndex(frame);
 }
 
 bool isDemographic(const KnowledgeBase& kb, std::int16_t code) {

@@ -200,7 +200,7 @@ std::vector<SimRecord> hiddenPatientRecords(CaseContext& s, const HiddenValues& 
     const std::uint8_t state = kb.codeStatus(c);
     if (state < status::hiddenYes || state > status::hiddenValue) continue;
     FindingSlot slot;
-    slot.code = *kb.getCode(c);
+    slot.code = kb.getCode(c);
     slot.hiddenState = state;
     if (state == status::hiddenValue) {
       slot.value = kb.codeValue(c);

@@ -122,7 +122,7 @@ bool callersFormACycle(const Session& s) {
     mark[static_cast<std::size_t>(start)] = 1;
     while (!path.empty()) {
       auto& [frame, next] = path.back();
-      const auto code = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+      const auto code = kb.frameCodeIndex(frame);
       if (next >= kb.callerCount(code)) {
         mark[static_cast<std::size_t>(frame)] = 2;
         path.pop_back();
@@ -166,7 +166,7 @@ void consultBriefly(Session& s, std::uint32_t seed) {
   refreshDifferential(s);
   buildDifferentialRows(s, true);
   for (std::int32_t f = 0; f < s.kb.frameCount; ++f)
-    explainDiseaseRows(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(static_cast<std::int16_t>(f))));
+    explainDiseaseRows(s, s.kb.frameCodeIndex(static_cast<std::int16_t>(f)));
   std::vector<ExplainLine> lines;
   for (std::int32_t c = 0; c < codes; c += 5) explainFindingLines(s, static_cast<std::int16_t>(c), lines);
   patientDataLines(s);

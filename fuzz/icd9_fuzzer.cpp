@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t f = 0; f < s.kb.frameCount; ++f) {
     l.ui.clear();
     Icd9List list;
-    if (lookUpIcd9(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(static_cast<std::int16_t>(f))), list) ==
+    if (lookUpIcd9(s, s.kb.frameCodeIndex(static_cast<std::int16_t>(f)), list) ==
         Icd9Lookup::found) {
       icd9PrintLines(list);
       printIcd9List(s, list);

@@ -15,7 +15,7 @@ std::vector<CalculatorRow> calculatorRows(const KnowledgeBase& kb, std::int16_t 
   const int count = kb.frameItemCount(frame);
   for (int k = 0; k < count; ++k) {
     CalculatorRow r;
-    r.slot = static_cast<std::int16_t>(first + k);
+    r.slot = first + k;
     rows.push_back(r);
   }
   if (kb.frameKind(frame) != framekind::bayesian) return rows;

@@ -12,7 +12,7 @@ struct InferenceContext;
 struct KnowledgeBase;
 
 struct CalculatorRow {
-  std::int16_t slot = 0;
+  std::int32_t slot = 0;
   // 0 not set; 2k + 1 line k marked present; 2k + 2 line k marked absent (k = 0 for ordinary
   // items, the 1-based bin for binned items).
   std::int16_t choice = 0;

@@ -47,7 +47,7 @@ std::int16_t nestedFrameOf(const KnowledgeBase& kb, std::int32_t slot) {
 // Tells the user that the evidence overturned the frame's asserted answer and drops the
 // assertion from the case's finding list.
 void overturnUserSetting(InferenceContext& s, std::int16_t frame, const char* tail) {
-  const std::int16_t ci = static_cast<std::int16_t>(s.kb.frameCodeIndex(frame));
+  const std::int16_t ci = s.kb.frameCodeIndex(frame);
   char name[256];
   getDescription(s, name, ci, 255);
   std::string text = "\"";
@@ -487,7 +487,7 @@ void storeBayesianCloseness(InferenceContext& s, std::int16_t frame, float p, co
 }  // namespace
 
 void restoreBayesianCloseness(InferenceContext& s, std::int16_t frame) {
-  const float v = s.kb.codeValue(static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+  const float v = s.kb.codeValue(s.kb.frameCodeIndex(frame));
   storeBayesianCloseness(s, frame, v == 0.0f ? s.kb.framePrior(frame) : v, std::nullopt);
 }
 
@@ -678,7 +678,7 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
                          std::int16_t frame, const WhatIf& whatIf) {
   KnowledgeBase& kb = s.kb;
   if (masked(s, frame)) return;
-  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  const std::int16_t ci = kb.frameCodeIndex(frame);
   if (whatIf && itemsUnderOneQuestion(kb, firstSlot, itemCount)) kb.setCodeValue(ci, 1.0f);
 
   const ChangedItem g = changedItem(kb, itemRef, firstSlot, itemCount);
@@ -723,7 +723,7 @@ void updateBayesianFrame(InferenceContext& s, const std::uint8_t* itemRef, std::
 // case is reopened, although later evidence may have taken the frame elsewhere since.
 void takeOverConfirmedAnswer(InferenceContext& s, std::int16_t frame, const WhatIf& whatIf) {
   s.kb.setFrameUserSetting(frame, 0);
-  if (!whatIf && !s.propagation.replaying) markRemoved(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+  if (!whatIf && !s.propagation.replaying) markRemoved(s, s.kb.frameCodeIndex(frame));
 }
 
 // Evidence overturns the user's answer: the user is told, and the answer leaves the case. In
@@ -786,7 +786,7 @@ void updateBooleanFrame(InferenceContext& s, std::int32_t firstSlot, int itemCou
   runFrameLogic(s, firstSlot, itemCount, pcodeOffset, c.toTrue, c.toFalse, mode, nullptr, &err);
   if (err != logicerror::none) return;  // damaged logic: the frame stays as it was
   storeUnderUserSetting(s, frame, c, whatIf);
-  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  const std::int16_t ci = kb.frameCodeIndex(frame);
   if (!whatIf) kb.setCodeStatus(ci, status::yes);
   kb.setCodeValue(ci, std::max(c.toTrue, c.toFalse));
 }
@@ -828,7 +828,7 @@ void updateValueFrame(InferenceContext& s, std::int32_t firstSlot, int itemCount
     if (!(t > kUserOverride || f > kUserOverride)) return;
     overturn(s, frame, kUserValueOverturned, whatIf);
   }
-  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  const std::int16_t ci = kb.frameCodeIndex(frame);
   kb.setClosenessToTrue(frame, t);
   kb.setClosenessToFalse(frame, f);
   kb.setCodeStatus(ci, run.determined ? status::value : status::notSet);
@@ -842,7 +842,7 @@ struct FrameImage {
   std::vector<std::uint8_t> itemflag, itemsens, itemspec;
 
   void take(const KnowledgeBase& kb, std::int16_t frame) {
-    const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+    const std::int16_t ci = kb.frameCodeIndex(frame);
     const std::int32_t first = kb.frameFirstSlot(frame);
     const int n = kb.frameItemCount(frame);
     std::memcpy(framekey, kb.framekey.data + frame * rec::framekey, rec::framekey);
@@ -852,7 +852,7 @@ struct FrameImage {
     itemspec.assign(kb.itemspec.data + first * rec::itemspec, kb.itemspec.data + (first + n) * rec::itemspec);
   }
   void restore(KnowledgeBase& kb, std::int16_t frame) const {
-    const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+    const std::int16_t ci = kb.frameCodeIndex(frame);
     const std::int32_t first = kb.frameFirstSlot(frame);
     std::memcpy(kb.framekey.data + frame * rec::framekey, framekey, rec::framekey);
     std::memcpy(kb.dvalue.data + ci * rec::dvalue, dvalue, rec::dvalue);
@@ -885,7 +885,7 @@ void updateFrame(InferenceContext& s, const std::uint8_t* itemRef, std::int16_t 
 // frame by its closeness (a logic frame moving away from true gives the token 1e-8).
 float movement(const KnowledgeBase& kb, std::int16_t frame, float posteriorBefore, Closeness before) {
   if (kb.frameKind(frame) == framekind::bayesian) {
-    const float now = kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(frame)));
+    const float now = kb.codeValue(kb.frameCodeIndex(frame));
     if (now > posteriorBefore) return (now - posteriorBefore) / (1.0f - posteriorBefore);
     if (now == posteriorBefore) return 0.0f;
     return (posteriorBefore - now) / posteriorBefore;
@@ -903,7 +903,7 @@ float evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef) {
   const std::int16_t frame = s.kb.findFrame(itemRef);
   if (frame < 0) return 0.0f;
   updateFrame(s, itemRef, frame, std::nullopt);
-  return s.kb.codeValue(static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+  return s.kb.codeValue(s.kb.frameCodeIndex(frame));
 }
 
 WhatIfOutcome whatIfFrameForItem(InferenceContext& s, const std::uint8_t* itemRef, Closeness supposed) {
@@ -913,7 +913,7 @@ WhatIfOutcome whatIfFrameForItem(InferenceContext& s, const std::uint8_t* itemRe
   FrameImage image;
   image.take(kb, frame);
   const Closeness before = closenessOf(kb, frame);
-  float posteriorBefore = kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(frame)));
+  float posteriorBefore = kb.codeValue(kb.frameCodeIndex(frame));
   if (posteriorBefore == 0.0f) posteriorBefore = kb.framePrior(frame);
 
   updateFrame(s, itemRef, frame, supposed);

@@ -53,7 +53,7 @@ void evaluateItem(InferenceContext& s, const std::uint8_t* ref) { evaluateFrameF
 void evaluatePendingDemographics(InferenceContext& s, std::int16_t f, DemographicList& list) {
   const KnowledgeBase& kb = s.kb;
   if (list.pending <= 0 || kb.frameKind(f) != framekind::bayesian) return;
-  if (!(kb.codeValue(static_cast<std::int16_t>(kb.frameCodeIndex(f))) > kb.framePrior(f))) return;
+  if (!(kb.codeValue(kb.frameCodeIndex(f)) > kb.framePrior(f))) return;
   const std::uint8_t* key = kb.frameKey(f);
   for (int i = 0; i < list.pending;) {
     if (!sameBytes(list.entries[i].ref, key, 3)) {
@@ -87,7 +87,7 @@ bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
     evaluatePendingDemographics(s, f, p.sexCallers);
     const bool revision = s.evaluation.revisionMode;
     const bool now = frameMoved(kb, f);
-    const std::int16_t frameCode = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+    const std::int16_t frameCode = kb.frameCodeIndex(f);
     // A value frame left undetermined has status 0 again; its callers still hold what it was.
     const bool stale = callersHoldStale(kb, f);
     if ((before || now || revision || stale) && (kb.codeStatus(frameCode) != 0 || revision || stale) &&
@@ -109,7 +109,7 @@ bool reevaluateCallers(InferenceContext& s, std::int16_t v) {
 void withdrawFrameAnswer(InferenceContext& s, std::int16_t f) {
   KnowledgeBase& kb = s.kb;
   kb.setFrameUserSetting(f, 0);
-  const std::int16_t ci = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+  const std::int16_t ci = kb.frameCodeIndex(f);
   kb.setCodeStatus(ci, status::notSet);
   if (kb.frameKind(f) == framekind::bayesian) {
     // from its posterior: evaluating an item here would apply what the item's state had not
@@ -338,14 +338,14 @@ void clearQueue(InferenceContext& s) {
 void queueFrameCallers(InferenceContext& s, const std::uint8_t* itemRef) {
   const std::int16_t f = s.kb.findFrame(itemRef);
   if (f < 0) return;
-  queueFinding(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(f)), codevalue::reevaluate);
+  queueFinding(s, s.kb.frameCodeIndex(f), codevalue::reevaluate);
 }
 
 bool isPending(const InferenceContext& s, const std::uint8_t* itemRef) {
   const KnowledgeBase& kb = s.kb;
   const std::int16_t f = kb.findFrame(itemRef);
   if (f < 0) return false;
-  const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+  const std::int16_t code = kb.frameCodeIndex(f);
   if (kb.codeStatus(code) == status::notApplicable) return true;
   const PropagationState& p = s.propagation;
   for (int i = std::max<int>(p.position, 0); i < p.count; ++i)

@@ -179,7 +179,7 @@ private:
       if (kind < framekind::bayesian || kind > framekind::value)
         return fail(kbfile::framekey, f, "an unknown frame kind");
       if (!codeIndexOk(kb_.frameCodeIndex(fi))) return fail(kbfile::framekey, f, "a code index beyond dcode.zrd");
-      if (compareKeyBytes(kb_.frameKey(fi), kb_.codeBytes(static_cast<std::int16_t>(kb_.frameCodeIndex(fi))), 3) != 0)
+      if (compareKeyBytes(kb_.frameKey(fi), kb_.codeBytes(kb_.frameCodeIndex(fi)), 3) != 0)
         return fail(kbfile::framekey, f, "its code is not the frame's own");
       const long first = kb_.frameFirstSlot(fi);
       const long count = kb_.frameItemCount(fi);

@@ -20,7 +20,7 @@ struct KbTable {
   bool loaded() const { return data != nullptr; }
 };
 
-// What getCode returns: the code, its valueKind and its codeDepth.
+// A code as the case files keep it: its six bytes, its valueKind and its codeDepth.
 struct CodeRecord {
   std::uint8_t bytes[8];
 };
@@ -63,27 +63,24 @@ struct KnowledgeBase {
   std::int16_t maleCode = -1;
   std::int16_t femaleCode = -1;
 
-  // The record getCode fills; overwritten by the next call.
-  mutable CodeRecord codeRecord{};
-
   // The sixteen tables by load position.
   KbTable* table(int position);
 
   // --- searches ---
   std::int16_t findCode(const std::uint8_t* key, int keyLength) const;
   std::int16_t findFrame(const std::uint8_t* code) const;
-  std::int16_t frameOfCode(std::int16_t codeIndex) const { return findFrame(getCode(codeIndex)->bytes); }
-  const CodeRecord* slotCode(std::int16_t slot) const { return getCode(itemCodeIndex(slot)); }
+  std::int16_t frameOfCode(std::int16_t codeIndex) const { return findFrame(codeBytes(codeIndex)); }
   std::int32_t findRelationKey(std::int16_t codeIndex) const;
   // The slot of frame whose itemNumber equals the number, or -1.
   std::int32_t slotOfItem(std::int16_t frame, std::uint8_t itemNumber) const;
 
   // --- dcode ---
-  const CodeRecord* getCode(std::int16_t i) const {
-    std::memcpy(codeRecord.bytes, dcode.data + i * rec::dcode, 6);
-    codeRecord.bytes[6] = valueKind(i);
-    codeRecord.bytes[7] = codeDepth(i);
-    return &codeRecord;
+  CodeRecord getCode(std::int16_t i) const {
+    CodeRecord r;
+    std::memcpy(r.bytes, dcode.data + i * rec::dcode, kCodeSize);
+    r.bytes[6] = valueKind(i);
+    r.bytes[7] = codeDepth(i);
+    return r;
   }
   const std::uint8_t* codeBytes(std::int16_t i) const { return dcode.data + i * rec::dcode; }
 
@@ -156,7 +153,7 @@ struct KnowledgeBase {
   float treatmentThreshold(std::int16_t f) const { return le::f32(at(framekey, f, rec::framekey) + rec::framekeyThreshold); }
   float framePrior(std::int16_t f) const { return le::f32(at(framekey, f, rec::framekey) + rec::framekeyPriorOrPcode); }
   std::int32_t framePcodeOffset(std::int16_t f) const { return le::s32(at(framekey, f, rec::framekey) + rec::framekeyPriorOrPcode); }
-  std::uint16_t frameCodeIndex(std::int16_t f) const { return le::u16(at(framekey, f, rec::framekey) + rec::framekeyCodeIndex); }
+  std::int16_t frameCodeIndex(std::int16_t f) const { return le::s16(at(framekey, f, rec::framekey) + rec::framekeyCodeIndex); }
   float closenessToTrue(std::int16_t f) const { return le::f32(at(framekey, f, rec::framekey) + rec::framekeyCTT); }
   float closenessToFalse(std::int16_t f) const { return le::f32(at(framekey, f, rec::framekey) + rec::framekeyCTF); }
   float previousClosenessToTrue(std::int16_t f) const { return le::f32(at(framekey, f, rec::framekey) + rec::framekeyPrevCTT); }
@@ -177,7 +174,7 @@ struct KnowledgeBase {
 
   // A frame is top level when its code's flags lack the nested bit.
   bool isTopLevelFrame(std::int16_t f) const {
-    return !(codeFlags(static_cast<std::int16_t>(frameCodeIndex(f))) & codeflag::nestedFrame);
+    return !(codeFlags(frameCodeIndex(f)) & codeflag::nestedFrame);
   }
   bool isFrameCode(std::int16_t i) const { return codeBytes(i)[0] == kFrameCodeByte; }
 

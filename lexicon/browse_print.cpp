@@ -176,7 +176,7 @@ void printCalculator(LexiconContext& s, std::int16_t frame, const std::vector<Ca
   auto job = openPrinter(s, kPrintBayes);
   if (!job) return;
   PrintJob& j = *job;
-  const std::int16_t frameCode = static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  const std::int16_t frameCode = kb.frameCodeIndex(frame);
   const std::uint8_t kind = kb.frameKind(frame);
   centredTitle(s, j, frameCode);
   newPrintLine(j);

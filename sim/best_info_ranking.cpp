@@ -304,7 +304,7 @@ void rankFrameItems(SimContext& s, ReferenceStack& refs, InfoCategory category, 
     if (!weigh) continue;
 
     ItemCandidate& c = w.c;
-    c.slot = static_cast<std::int16_t>(slot);
+    c.slot = slot;
     c.frame = frame;
     if (bayesian) {
       std::int16_t answer = static_cast<std::int16_t>(goal);

@@ -46,7 +46,7 @@ constexpr int valueFrame = 3;
 
 // One weighed slot.
 struct ItemCandidate {
-  std::int16_t slot = 0;    // slot index in its frame
+  std::int32_t slot = 0;    // the slot, in its frame
   std::int16_t frame = 0;   // frame index (for a value-frame candidate: the value frame)
   std::int16_t answer = 0;  // trialanswer the scores belong to
   float itemScore = 0.0f;   // trial gain of the frame per cost

@@ -31,7 +31,7 @@ std::string trimmed(std::string text) {
 }
 
 std::int16_t frameCodeIndex(const KnowledgeBase& kb, std::int16_t frame) {
-  return static_cast<std::int16_t>(kb.frameCodeIndex(frame));
+  return kb.frameCodeIndex(frame);
 }
 
 std::string frameDescription(SimContext& s, std::int16_t frame, int maxLength = 255) {

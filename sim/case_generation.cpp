@@ -261,7 +261,7 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
   if (complaint >= 0) commitAnswer(g, answerSlot(complaint, 0.0f, 0.0f), 5.0f, answers);
   if (g.overflow) return 1;
 
-  const auto diseaseCode = static_cast<std::int16_t>(kb.frameCodeIndex(disease));
+  const auto diseaseCode = kb.frameCodeIndex(disease);
   g.lists.visit(diseaseCode);
   if (!generateFrameAnswers(g, diseaseCode, target, 0.0f, false)) return 1;
 
@@ -296,7 +296,7 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
       showHangup(g, hangup::noChiefComplaint, "");
       return kNoChiefComplaint;
     }
-    sim.chiefComplaintCode = *kb.getCode(c);
+    sim.chiefComplaintCode = kb.getCode(c);
   }
   setHiddenStatuses(s, g, disease);
   return 0;

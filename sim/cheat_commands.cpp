@@ -72,7 +72,7 @@ bool hintFromCase(SimContext& s) {
   e.scoreCategory = e.scoreValue = scorecode::hint;
   GivenFindingRecord rec;
   rec.type = simrecord::hintFromCase;
-  rec.finding = *kb.getCode(h);
+  rec.finding = kb.getCode(h);
   rec.value = a.value;
   appendLogRecord(s, rec.encode());
   caseFindings(s).append(e);

@@ -281,7 +281,7 @@ bool suggestFindings(SimContext& s, Batch& b) {
   for (const ResultEntry& r : fresh) {
     GivenFindingRecord rec;
     rec.type = simrecord::scoringHint;
-    rec.finding = *kb.getCode(r.entry.codeIndex);
+    rec.finding = kb.getCode(r.entry.codeIndex);
     rec.value = r.entry.value;
     appendLogRecord(s, rec.encode());
     if (caseFindings(s).count < kListLimit) appendToCase(s, r.entry, r.reveal);
@@ -509,10 +509,10 @@ BatchReport handleDataRequests(SimContext& s, const std::vector<std::int16_t>& r
     if (sim.scoringActive) std::copy(sim.requestHypothesis.key.begin(), sim.requestHypothesis.key.end(), rec.hypothesis.begin());
     rec.scoreCategory = r.entry.scoreCategory;
     rec.scoreValue = r.entry.scoreValue;
-    rec.finding = *kb.getCode(r.entry.codeIndex);
+    rec.finding = kb.getCode(r.entry.codeIndex);
     rec.value = std::strncmp(r.entry.valueText, "UNKN", 5) == 0 ? codevalue::unknown : r.entry.value;
     if (b.refs.programCode >= 0) {
-      rec.proposed = *kb.getCode(b.refs.programCode);
+      rec.proposed = kb.getCode(b.refs.programCode);
       const int cat = requestCategory(s, b.refs.programCode);
       rec.proposedScore = std::max(b.refs.category[cat][0], b.refs.category[cat][1]);
     }

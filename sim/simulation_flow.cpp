@@ -352,7 +352,7 @@ int findDiseasesForComplaint(SimContext& s, std::int16_t complaint) {
     const Candidate c = candidates[i];
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
     if (nestingDepth(s, c.frame) >= 16) continue;
-    sim.chiefComplaintCode = *kb.getCode(c.complaint);
+    sim.chiefComplaintCode = kb.getCode(c.complaint);
     if (startSimulation(s, generationmode::complaint, c.frame)) return 1;
     if (sim.introCancelled) return 0;
   }
@@ -435,7 +435,7 @@ int chooseSimulationMethod(SimContext& s) {
           selectOne(s, "Please select a disease category by double clicking:", subspecialties(s));
       if (category < 0) return 0;
       std::vector<std::int16_t> codes;
-      for (std::int16_t f : categoryDiseases(s, category, true)) codes.push_back(static_cast<std::int16_t>(kb.frameCodeIndex(f)));
+      for (std::int16_t f : categoryDiseases(s, category, true)) codes.push_back(kb.frameCodeIndex(f));
       const std::int16_t d = selectOne(s, "Please select (double click) a disease:", sortedByName(s, codes));
       if (d < 0) return 0;
       const std::int16_t f = kb.frameOfCode(d);

@@ -65,7 +65,7 @@ bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path
 
   std::vector<SimRecord> records;
   CaseStartRecord start;
-  start.chiefComplaint = *kb.getCode(chiefComplaint);
+  start.chiefComplaint = kb.getCode(chiefComplaint);
   start.age = s.caseRecord.age;
   start.sex = s.caseRecord.sex;
   start.nameIndex = static_cast<std::uint8_t>(randomInteger(s, 0, 4));
@@ -101,7 +101,7 @@ bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path
     for (std::int16_t c : shown) {
       float v;
       if (c == chiefComplaint || !valueOfState(kb, c, v)) continue;
-      initial.push_back({*kb.getCode(c), 0, v});
+      initial.push_back({kb.getCode(c), 0, v});
     }
     pairUp(simrecord::initialFindings, initial);
   }
@@ -115,7 +115,7 @@ bool createSimulationFromConsultation(SimContext& s, const std::filesystem::path
     if (st == status::notSet) hiddenState = status::hiddenUnknown;
     else if (r >= status::yes && r <= status::value) hiddenState = static_cast<std::uint8_t>(r + 10);
     else continue;
-    hidden.push_back({*kb.getCode(c), hiddenState, r == status::value ? kb.codeValue(c) : 0.0f});
+    hidden.push_back({kb.getCode(c), hiddenState, r == status::value ? kb.codeValue(c) : 0.0f});
   }
   pairUp(simrecord::hiddenPatient, hidden);
   return writeSimulationRecords(s, path, records, false);

@@ -158,7 +158,7 @@ std::vector<std::string> hypothesisLines(SimContext& s) {
   }
   for (int i = 0; i < sim.hypothesisCount; ++i) {
     const std::int16_t f = frameOfKey(s, sim.workingHypotheses[static_cast<std::size_t>(i)].key.data());
-    lines.push_back(f >= 0 ? findingName(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(f))) : std::string("?"));
+    lines.push_back(f >= 0 ? findingName(s, s.kb.frameCodeIndex(f)) : std::string("?"));
   }
   return lines;
 }

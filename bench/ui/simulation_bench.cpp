@@ -83,7 +83,7 @@ struct SimulatingProgram {
       open.pop_back();
     }
     if (!ss.simulation.scoringActive) return;
-    zorad::addHypothesis(ss, static_cast<std::int16_t>(ss.kb.frameCodeIndex(disease)));
+    zorad::addHypothesis(ss, ss.kb.frameCodeIndex(disease));
     zorad::DifferentialWindow::showFor(frame());
     frame().refreshCase();
     file = home.path() / "BENCH.SIM";

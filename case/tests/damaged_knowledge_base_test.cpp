@@ -60,7 +60,7 @@ void workACase(Session& s, std::mt19937& rng, std::int16_t sex, int& excluded) {
   refreshDifferential(s);
   buildDifferentialRows(s, true);
   for (std::int32_t f = 0; f < s.kb.frameCount; ++f)
-    explainDiseaseRows(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(static_cast<std::int16_t>(f))));
+    explainDiseaseRows(s, s.kb.frameCodeIndex(static_cast<std::int16_t>(f)));
   std::vector<ExplainLine> lines;
   for (std::int32_t c = 0; c < codes; c += 7) explainFindingLines(s, static_cast<std::int16_t>(c), lines);
   patientDataLines(s);

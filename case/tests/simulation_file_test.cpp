@@ -157,7 +157,7 @@ TEST_F(SimulationFile, ASavedSimulationReadsBackRecordForRecord) {
   s().caseRecord.modified = true;
 
   ASSERT_TRUE(createLogFile(s()));
-  ASSERT_TRUE(appendLogRecord(s(), CaseStartRecord{*kb.getCode(test::codeIndex(kb, "1.10.1")), 62, kMale, 1}.encode()));
+  ASSERT_TRUE(appendLogRecord(s(), CaseStartRecord{kb.getCode(test::codeIndex(kb, "1.10.1")), 62, kMale, 1}.encode()));
   ASSERT_TRUE(appendLogRecord(s(), request(2)));
   SimulationTrailer trailer;
   trailer.simulatedDisease = {0, 2, 0};

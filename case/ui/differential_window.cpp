@@ -263,7 +263,7 @@ void DifferentialWindow::selectionChanged(int list) {
 void DifferentialWindow::rowActivated(int list, const QModelIndex& index) {
   if (!index.isValid()) return;
   const std::int16_t f = models_[list]->frameAt(index.row());
-  if (f >= 0) showDiseaseProfile(frame_, static_cast<std::int16_t>(s_.kb.frameCodeIndex(f)));
+  if (f >= 0) showDiseaseProfile(frame_, s_.kb.frameCodeIndex(f));
 }
 
 void DifferentialWindow::closeEvent(QCloseEvent* e) {

@@ -55,7 +55,7 @@ ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
     const QByteArray key = item->data(Qt::UserRole).toByteArray();
     if (key.size() < 3 || static_cast<std::uint8_t>(key[0]) != kFrameCodeByte) return;
     const std::int16_t f = frame_.session().kb.findFrame(reinterpret_cast<const std::uint8_t*>(key.constData()));
-    if (f >= 0) showDiseaseProfile(frame_, static_cast<std::int16_t>(frame_.session().kb.frameCodeIndex(f)));
+    if (f >= 0) showDiseaseProfile(frame_, frame_.session().kb.frameCodeIndex(f));
   });
 }
 

@@ -239,7 +239,7 @@ void evaluateDemographicsAs(Session& to, const Session& from) {
     for (int i = 0; i < list.total; ++i) {
       const std::int16_t f = to.kb.findFrame(list.entries[i].ref);
       if (f < 0 || to.kb.frameKind(f) == framekind::bayesian) continue;
-      const std::int16_t ci = static_cast<std::int16_t>(to.kb.frameCodeIndex(f));
+      const std::int16_t ci = to.kb.frameCodeIndex(f);
       if (from.kb.codeStatus(ci) == 0 || to.kb.codeStatus(ci) != 0) continue;
       evaluateFrameForItem(to, list.entries[i].ref);
       queueFrameCallers(to, list.entries[i].ref);
@@ -291,7 +291,7 @@ void expectSameTables(const Session& a, const Session& b, float tolerance, const
   auto near = [&](float u, float v) { return tolerance == 0.0f ? u == v : std::fabs(u - v) <= tolerance; };
   for (std::int16_t f = 0; f < x.frameCount && faults < 12; ++f) {
     if (skip[static_cast<std::size_t>(f)]) continue;
-    const std::int16_t ci = static_cast<std::int16_t>(x.frameCodeIndex(f));
+    const std::int16_t ci = x.frameCodeIndex(f);
     // A bayesian frame's posterior is its prior until it is first evaluated (codeValue 0).
     auto value = [&](const KnowledgeBase& kb) {
       const float v = kb.codeValue(ci);

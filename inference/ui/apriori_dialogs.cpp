@@ -48,7 +48,7 @@ int chooseTable(MainFrame& frame, bool withCompiled) {
 // TWEAK_APRI for one frame: Done sets the site prior and writes the table.
 void tweakPrior(MainFrame& frame, int table, std::int16_t f) {
   Session& s = frame.session();
-  const std::int16_t code = static_cast<std::int16_t>(s.kb.frameCodeIndex(f));
+  const std::int16_t code = s.kb.frameCodeIndex(f);
   QDialog d(&frame);
   d.setObjectName("TWEAK_APRI");
   d.setWindowTitle("Apriori");
@@ -137,7 +137,7 @@ void editTable(MainFrame& frame, int table) {
       showFrames(rows[static_cast<std::size_t>(row)]);
     } else {
       tweakPrior(frame, table, rows[static_cast<std::size_t>(row)]);
-      const std::int16_t group = s.kb.findCode(s.kb.codeBytes(static_cast<std::int16_t>(s.kb.frameCodeIndex(rows[0]))), 2);
+      const std::int16_t group = s.kb.findCode(s.kb.codeBytes(s.kb.frameCodeIndex(rows[0])), 2);
       if (group >= 0) showFrames(group);
       list->setCurrentRow(row);
     }

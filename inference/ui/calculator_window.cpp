@@ -147,7 +147,7 @@ CalculatorWindow::CalculatorWindow(MainFrame& frame, std::int16_t frameIndex)
   setObjectName("BayesWClass");
   Session& s = frame.session();
   setFont(toQFont(fontFor(s.fonts, FontRole::differential)));
-  profile_ = browseProfile(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frame_)));
+  profile_ = browseProfile(s, s.kb.frameCodeIndex(frame_));
   rows_ = calculatorRows(s.kb, frame_);
   profile_.rows.resize(rows_.size());
 
@@ -211,7 +211,7 @@ CalculatorWindow* CalculatorWindow::open(MainFrame& frame, std::int16_t frameInd
   auto* w = new CalculatorWindow(frame, frameIndex);
   w->parent_ = parent;
   w->parentRow_ = parentRow;
-  const std::string title = getDescription(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frameIndex)), 64);
+  const std::string title = getDescription(s, s.kb.frameCodeIndex(frameIndex), 64);
   QMdiSubWindow* sub = frame.addChild(w, QRect(0, 0, 550, 370), toQt(title));
   sub->setWindowIcon(QIcon(":/BROWSE"));
   frame.bringToTop(sub);
@@ -264,7 +264,7 @@ QString CalculatorWindow::valueText(int row) const {
 
 QString CalculatorWindow::statText(int row, int k, bool tpr) const {
   const KnowledgeBase& kb = frame_ref_.session().kb;
-  const std::int16_t slot = rows_[static_cast<std::size_t>(row)].slot;
+  const std::int32_t slot = rows_[static_cast<std::size_t>(row)].slot;
   if (k <= 0) return decimals(tpr ? kb.itemTPR(slot) : kb.itemFPR(slot), 7);
   const std::int32_t bin = kb.itemDetailIndex(slot) + k - 1;
   if (bin < 0 || bin >= kb.binCount()) return {};

@@ -94,13 +94,14 @@ TEST_F(LoadedKb, FindCodeAndFrame) {
   EXPECT_EQ(kb().frameOfCode(skb::pneumonia), 0);
 }
 
-TEST_F(LoadedKb, GetCodeFillsOneStaticRecord) {
-  const CodeRecord* a = kb().getCode(skb::age);
-  EXPECT_EQ(a->bytes[6], 1) << "valueKind";
-  const CodeRecord* b = kb().getCode(skb::female);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(b->bytes[3], 2);
-  EXPECT_EQ(b->bytes[7], 2) << "codeDepth";
+TEST_F(LoadedKb, GetCodeGivesTheCodeWithItsKindAndDepth) {
+  const CodeRecord age = kb().getCode(skb::age);
+  const CodeRecord female = kb().getCode(skb::female);
+  EXPECT_EQ(std::memcmp(age.bytes, kb().codeBytes(skb::age), kCodeSize), 0);
+  EXPECT_EQ(age.bytes[6], 1) << "valueKind";
+  EXPECT_EQ(age.bytes[7], kb().codeDepth(skb::age)) << "a record held is not overwritten by the next";
+  EXPECT_EQ(female.bytes[3], 2);
+  EXPECT_EQ(female.bytes[7], 2) << "codeDepth";
 }
 
 TEST_F(LoadedKb, FieldsReadAndWriteInPlace) {

@@ -160,7 +160,7 @@ struct DialogCase {
   std::vector<Step> after;
 };
 
-std::int16_t topDisease(Session& s) { return static_cast<std::int16_t>(s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex)); }
+std::int16_t topDisease(Session& s) { return s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex); }
 
 std::vector<DialogCase> dialogCases() {
   return {

@@ -35,7 +35,7 @@ void shootConsultation(Shots& shots) {
 
   const std::int16_t finding = s.kb.findCode(s.kb.codeBytes(caseFindings(s).codeIndexAt(1)), 6);
   if (ExplainWindow::showFor(frame, finding)) shots.save(frame.findMdiChild("ExpWClass"), "ExpWClass");
-  if (const std::int16_t top = static_cast<std::int16_t>(s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex));
+  if (const std::int16_t top = s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex);
       WhyWindow::showFor(frame, top))
     shots.save(frame.findMdiChild("WhyWClass"), "WhyWClass");
   if (auto* c = CommentsWindow::showFor(frame)) {

@@ -22,7 +22,7 @@ namespace zorad::shots {
 void shootLookup(Shots& shots) {
   MainFrame& frame = shots.frame;
   Session& s = shots.s;
-  const auto top = static_cast<std::int16_t>(s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex));
+  const auto top = s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex);
   shots.captureModal([&] { showIcd9Codes(frame, top); });
   Icd9List list;
   if (shots.suffix.isEmpty() && lookUpIcd9(s, top, list) == Icd9Lookup::found) {

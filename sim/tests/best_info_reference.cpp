@@ -16,7 +16,7 @@ struct Search {
   std::uint8_t refs[22][4];
 };
 
-int codeClass(const KnowledgeBase& kb, std::int16_t ci) { return kb.getCode(ci)->bytes[0]; }
+int codeClass(const KnowledgeBase& kb, std::int16_t ci) { return kb.getCode(ci).bytes[0]; }
 
 bool unanswered(int st) { return st == 0 || (st >= 6 && st <= 29); }
 
@@ -46,7 +46,7 @@ bool categoryMatch(const KnowledgeBase& kb, int category, std::int16_t ci) {
 float dollarCharge(Search& x, std::int16_t ci) {
   const KnowledgeBase& kb = x.kb;
   std::uint8_t code[6];
-  std::memcpy(code, kb.getCode(ci)->bytes, 6);
+  std::memcpy(code, kb.getCode(ci).bytes, 6);
   // Departure: a negative charge counts as none (its square root is undefined).
   float D = kb.testCost(ci) > 0 ? kb.testCost(ci) : 0;
   if (code[0] == 1 && code[1] != '=') return D;
@@ -128,7 +128,7 @@ Ratios itemRatios(Search& x, std::int32_t slot, float a, float b) {
   }
   std::int16_t ci = kb.itemCodeIndex(slot);
   if (codeClass(kb, ci) == '{') {
-    std::int16_t m = kb.findFrame(kb.getCode(ci)->bytes);
+    std::int16_t m = kb.findFrame(kb.getCode(ci).bytes);
     if (m >= 0) {
       float t = kb.closenessToTrue(m), f = kb.closenessToFalse(m);
       if (t < 1) {
@@ -167,7 +167,7 @@ void groupCheck(Search& x, std::int32_t slot, float& ratio) {
   float a = 1, b = 1;
   std::int16_t mci = kb.itemCodeIndex(member);
   if (codeClass(kb, mci) == '{') {
-    std::int16_t m = kb.findFrame(kb.getCode(mci)->bytes);
+    std::int16_t m = kb.findFrame(kb.getCode(mci).bytes);
     if (m >= 0) {
       a = kb.closenessToTrue(m);
       b = kb.closenessToFalse(m);
@@ -242,7 +242,7 @@ bool valueQualifies(Search& x, std::int16_t m, int category) {
   for (int k = 0; k < kb.frameItemCount(m); k++) {
     std::int16_t ci = kb.itemCodeIndex(kb.frameFirstSlot(m) + k);
     if (codeClass(kb, ci) == '{') {
-      std::int16_t n = kb.findFrame(kb.getCode(ci)->bytes);
+      std::int16_t n = kb.findFrame(kb.getCode(ci).bytes);
       if (n >= 0) verdict = valueQualifies(x, n, category);
     } else if (unanswered(kb.codeStatus(ci))) {
       int cls = codeClass(kb, ci);
@@ -264,7 +264,7 @@ float valueFrameCost(Search& x, std::int16_t v) {
     if (codeClass(kb, ci) != '{') {
       if (unanswered(kb.codeStatus(ci)) && itemCost(x, ci) > largest) largest = itemCost(x, ci);
     } else {
-      std::int16_t n = kb.findFrame(kb.getCode(ci)->bytes);
+      std::int16_t n = kb.findFrame(kb.getCode(ci).bytes);
       if (n < 0) continue;
       float inner = 0;
       if (!decidedFrame(kb, n)) {
@@ -319,7 +319,7 @@ std::vector<ItemCandidate> rankFrameItems(Search& x, int category, int goal, int
     int sub = 0;
     bool frameCode = codeClass(kb, C) == '{';
     if (frameCode) {
-      m = kb.findFrame(kb.getCode(C)->bytes);
+      m = kb.findFrame(kb.getCode(C).bytes);
       sub = m >= 0 ? kb.frameKind(m) : -1;
       if (m >= 0 && decidedFrame(kb, m)) m = -1;
     }
@@ -419,7 +419,7 @@ std::vector<ItemCandidate> rankFrameItems(Search& x, int category, int goal, int
           depth = depth - 1;
           break;
         }
-        std::memcpy(x.refs[depth], kb.getCode(kb.frameCodeIndex(cand.m))->bytes, 3);
+        std::memcpy(x.refs[depth], kb.getCode(kb.frameCodeIndex(cand.m)).bytes, 3);
         x.refs[depth][3] = 127;
         std::int16_t pathCopy[10];
         std::memcpy(pathCopy, path, sizeof pathCopy);
@@ -469,7 +469,7 @@ std::vector<ItemCandidate> rankFrameItems(Search& x, int category, int goal, int
 
 Result rank(SimContext& s, std::int16_t hypothesis, int category, int goal) {
   Search x{s, s.kb, {}};
-  std::memcpy(x.refs[0], s.kb.getCode(s.kb.frameCodeIndex(hypothesis))->bytes, 3);
+  std::memcpy(x.refs[0], s.kb.getCode(s.kb.frameCodeIndex(hypothesis)).bytes, 3);
   x.refs[0][3] = 127;
   Result r;
   for (auto& p : r.path) p = -1;

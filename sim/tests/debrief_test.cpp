@@ -26,7 +26,7 @@ struct Infarction : SampleSession {
       if (frameName(s, f) == "acute myocardial infarction") disease = f;
     s.random.reseed(seed);
     return disease >= 0 && startSimulation(s, generationmode::chosen, disease) == 1 &&
-           addHypothesis(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(disease))) == 1;
+           addHypothesis(s, s.kb.frameCodeIndex(disease)) == 1;
   }
 };
 

@@ -54,7 +54,7 @@ struct Worked : SampleSession {
       items.pop_back();
     }
     if (!s.simulation.scoringActive) return false;
-    addHypothesis(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(disease)));
+    addHypothesis(s, s.kb.frameCodeIndex(disease));
     requestData(s, 0, {items[0]});
     requestData(s, 0, {items[1], items[2]});
     return true;

@@ -22,7 +22,7 @@ namespace zorad::test {
 namespace {
 
 
-std::int16_t frameCode(const Session& s, std::int16_t frame) { return static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)); }
+std::int16_t frameCode(const Session& s, std::int16_t frame) { return s.kb.frameCodeIndex(frame); }
 
 // Starts a simulation of the disease with the seed on the sample knowledge base.
 struct SampleSimulation : SampleSession {

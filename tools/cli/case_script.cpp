@@ -117,7 +117,7 @@ std::int16_t diseaseByPlainName(Session& s, const std::string& name) {
   const std::string wanted = plainName(name);
   std::int16_t found = -1;
   for (std::int16_t f = 0; f < s.kb.frameCount; ++f) {
-    const std::int16_t code = static_cast<std::int16_t>(s.kb.frameCodeIndex(f));
+    const std::int16_t code = s.kb.frameCodeIndex(f);
     const std::string text = longText(s, code);
     if (plainName(text) != wanted) continue;
     if (found >= 0) return -1;
@@ -412,7 +412,7 @@ std::vector<std::string> missedExpectations(Session& s, const CaseScript& script
                     (e.within == 1 ? " first" : " within the first " + std::to_string(e.within)) + ", " +
                     (rank ? "ranked " + std::to_string(rank) : "not in the differential") + "; ranked above it:";
     const int shown = rank ? rank - 1 : std::min<int>(5, static_cast<int>(rows.diseases.size()));
-    for (int i = 0; i < shown && i < 5; ++i) m += (i ? "; " : " ") + cp1252ToUtf8(longText(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(rows.diseases[static_cast<std::size_t>(i)].frameIndex))));
+    for (int i = 0; i < shown && i < 5; ++i) m += (i ? "; " : " ") + cp1252ToUtf8(longText(s, s.kb.frameCodeIndex(rows.diseases[static_cast<std::size_t>(i)].frameIndex)));
     missed.push_back(m);
   }
   return missed;

@@ -24,7 +24,7 @@ namespace {
 
 std::string codeText(Session& s, std::int16_t code) { return dottedCode(s.kb.codeBytes(code)); }
 std::string frameCodeText(Session& s, std::int16_t frame) {
-  return codeText(s, static_cast<std::int16_t>(s.kb.frameCodeIndex(frame)));
+  return codeText(s, s.kb.frameCodeIndex(frame));
 }
 
 const char* goalName(SearchGoal g) {

@@ -74,7 +74,7 @@ nlohmann::ordered_json jsonRows(Session& s, const std::vector<DifferentialRow>& 
   auto list = nlohmann::ordered_json::array();
   for (const DifferentialRow& r : rows) {
     nlohmann::ordered_json row;
-    row["code"] = dottedCode(s.kb.codeBytes(static_cast<std::int16_t>(s.kb.frameCodeIndex(r.frameIndex))));
+    row["code"] = dottedCode(s.kb.codeBytes(s.kb.frameCodeIndex(r.frameIndex)));
     row["name"] = jsonText(frameName(s, r.frameIndex));
     row["probability"] = jsonFloat(rankingProbability(s, r.frameIndex));
     if (depth) row["depth"] = r.depth;
@@ -92,7 +92,7 @@ void printConsultJson(Session& s, const DifferentialRows& rows, const std::vecto
   doc["intermediate"] = jsonRows(s, rows.intermediate, false);
   auto frames = nlohmann::ordered_json::array();
   for (std::int16_t f = 0; f < kb.frameCount; ++f) {
-    const std::int16_t code = static_cast<std::int16_t>(kb.frameCodeIndex(f));
+    const std::int16_t code = kb.frameCodeIndex(f);
     frames.push_back({{"code", dottedCode(kb.codeBytes(code))},
                       {"kind", kb.frameKind(f)},
                       {"codeValue", jsonFloat(kb.codeValue(code))},

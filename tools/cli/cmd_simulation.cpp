@@ -135,7 +135,7 @@ int runSimulate(const SimulateOptions& o, const char* argv0) {
   }
   if (o.common.json) {
     nlohmann::ordered_json doc;
-    doc["disease"] = {{"code", dottedCode(s.kb.codeBytes(static_cast<std::int16_t>(s.kb.frameCodeIndex(disease))))},
+    doc["disease"] = {{"code", dottedCode(s.kb.codeBytes(s.kb.frameCodeIndex(disease)))},
                       {"name", trimmedText(frameName(s, disease))}};
     doc["patient"] = {{"name", trimmedText(s.caseRecord.patientName)},
                       {"age", s.caseRecord.age},
