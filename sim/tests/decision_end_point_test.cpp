@@ -79,7 +79,7 @@ public:
     s_.random.reseed(seed);
     ui_.clear();
     if (startSimulation(s_, generationmode::chosen, frame_) != 1) return false;
-    return addHypothesis(s_, static_cast<std::int16_t>(s_.kb.frameCodeIndex(frame_))) == 1;
+    return addHypothesis(s_, s_.kb.frameCodeIndex(frame_)) == 1;
   }
   // The disease frame's own history questions, the demographics aside.
   std::vector<std::int16_t> history() const {
