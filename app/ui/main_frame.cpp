@@ -38,11 +38,12 @@
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
 MainFrame::MainFrame(Session& s, QtUiPort& port) : s_(s), port_(port) {
-  setObjectName("ZoradWClass");
+  setObjectName(wclass::frame);
   setWindowTitle("Zorad Application");
   setWindowIcon(QIcon(":/A_ZORAD"));
   mdi_ = new QMdiArea(this);
@@ -230,7 +231,7 @@ bool MainFrame::dispatch(int number) {
 
 bool MainFrame::confirmDiscard(bool forced) {
   // Comments still being edited belong to the case that is about to be saved or lost.
-  if (auto* c = qobject_cast<CommentsWindow*>(findChildWindow("ComWClass"))) c->storeComments();
+  if (auto* c = qobject_cast<CommentsWindow*>(findChildWindow(wclass::comments))) c->storeComments();
   if (!s_.caseRecord.modified && !forced) return true;
   const Answer a = port_.question(MessageOwner::mainWindow, "Caution",
                                   stringTableText(forced ? 505 : 506), MessageIcon::stop,
@@ -244,7 +245,7 @@ bool MainFrame::closeCase() {
   if (!confirmDiscard(false)) return false;
   restoreMinimalWindows(*this);
   // The patient windows and the differential go first, then every other child.
-  const QStringList first{"PatInfoWClass", "HstListWClass", "HypWClass", "DiffWClass"};
+  const QStringList first{wclass::patientInfo, wclass::patientData, wclass::hypotheses, wclass::differential};
   auto drop = [this](QMdiSubWindow* w) {
     w->hide();
     mdi_->removeSubWindow(w);
@@ -343,7 +344,7 @@ void MainFrame::addRecentCases(QMenu* file) {
 }
 
 void MainFrame::refreshCase() {
-  if (auto* d = qobject_cast<DifferentialWindow*>(findChildWindow("DiffWClass")))
+  if (auto* d = qobject_cast<DifferentialWindow*>(findChildWindow(wclass::differential)))
     d->refill();
   else
     refreshDifferential(s_);
@@ -356,7 +357,7 @@ int MainFrame::patientWindowsLeft() const {
   // The differential and the patient windows share the client area as the two sides of a
   // splitter: on the consultation side the patient windows start where the differential, as the
   // user has sized it, ends.
-  QMdiSubWindow* diff = findMdiChild("DiffWClass");
+  QMdiSubWindow* diff = findMdiChild(wclass::differential);
   if (!diff || s_.caseRecord.simulation || !diff->isVisible() || diff->isMinimized() || diff->x() > 2) return 260;
   return diff->x() + diff->width();
 }
@@ -389,13 +390,13 @@ void MainFrame::followDifferential(QMdiSubWindow* diff) {
 void MainFrame::arrangePatientWindows() {
   const QSize area = mdi_->viewport()->size();
   const int left = patientWindowsLeft();
-  QMdiSubWindow* info = findMdiChild("PatInfoWClass");
+  QMdiSubWindow* info = findMdiChild(wclass::patientInfo);
   int bottom = 0;
   if (info) {
     info->setGeometry(left, 0, std::max(100, area.width() - left), info->height());
     bottom = info->geometry().bottom() + 1;
   }
-  if (QMdiSubWindow* data = findMdiChild("HstListWClass"); data && !data->isMinimized())
+  if (QMdiSubWindow* data = findMdiChild(wclass::patientData); data && !data->isMinimized())
     data->setGeometry(left, bottom, std::max(100, area.width() - left), std::max(60, area.height() - bottom));
 }
 
@@ -431,10 +432,10 @@ void MainFrame::about() { runAboutBox(this); }
 void MainFrame::printTopWindow() {
   const QString top = topChildClass();
   QWidget* w = findChildWindow(top);
-  if (top == "PatInfoWClass" || top == "HstListWClass") {
+  if (top == wclass::patientInfo || top == wclass::patientData) {
     const std::string& complaint = s_.caseRecord.chiefComplaintText;
     printPatientRecord(s_, complaint.empty() ? std::string("unspecified") : complaint);
-  } else if (top == "DiffWClass") {
+  } else if (top == wclass::differential) {
     printDifferential(s_);
   } else if (auto* comments = qobject_cast<CommentsWindow*>(w)) {
     printTextLines(s_, textLines(comments->edit()->toPlainText()));
@@ -468,7 +469,7 @@ void MainFrame::addPatientData() {
 }
 
 void MainFrame::changePatientData() {
-  auto* info = qobject_cast<PatientInfoWindow*>(findChildWindow("PatInfoWClass"));
+  auto* info = qobject_cast<PatientInfoWindow*>(findChildWindow(wclass::patientInfo));
   if (info && info->selectedRow() >= 0 && info->selectedRow() <= 2) {
     if (editDemographics(*this, true)) {
       refreshCase();
@@ -483,7 +484,7 @@ void MainFrame::changePatientData() {
 }
 
 bool MainFrame::fillChangeBuffer() {
-  auto* data = qobject_cast<PatientDataWindow*>(findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(findChildWindow(wclass::patientData));
   if (!data) return false;
   const std::vector<int> rows = data->selectedRows();
   if (rows.size() > 40) {
@@ -525,7 +526,7 @@ void MainFrame::retractPatientData() {
 }
 
 void MainFrame::explainFindingCommand() {
-  if (auto* data = qobject_cast<PatientDataWindow*>(findChildWindow("HstListWClass"))) data->explainSelected();
+  if (auto* data = qobject_cast<PatientDataWindow*>(findChildWindow(wclass::patientData))) data->explainSelected();
 }
 
 }  // namespace zorad

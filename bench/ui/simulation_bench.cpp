@@ -18,6 +18,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/zorad_program.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "sim/request_scoring.h"
 #include "sim/saved_simulation.h"
 #include "sim/simulation_flow.h"
@@ -125,7 +126,8 @@ void BM_SimulationStepWithWindows(benchmark::State& state) {
     p.open.pop_back();
     zorad::requestData(s, 0, {finding});
     frame.refreshCase();
-    for (const char* name : {"HypWClass", "PatInfoWClass", "HstListWClass", "DiffWClass"})
+    for (const char* name : {zorad::wclass::hypotheses, zorad::wclass::patientInfo, zorad::wclass::patientData,
+                             zorad::wclass::differential})
       if (QMdiSubWindow* w = frame.findMdiChild(name)) w->grab();
   }
   state.counters["findings"] = static_cast<double>(zorad::caseFindings(s).count);

@@ -17,6 +17,7 @@
 #include "app/ui/zorad_program.h"
 #include "inference/propagation.h"
 #include "tests/support/kb_files.h"
+#include "platform/ui/window_classes.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void BM_OpenCaseAndRefreshWindows(benchmark::State& state) {
     }
     zorad::DifferentialWindow::showFor(frame);
     zorad::refreshPatientWindows(frame);
-    for (const char* name : {"DiffWClass", "PatInfoWClass", "HstListWClass"}) frame.findMdiChild(name)->grab();
+    for (const char* name : {zorad::wclass::differential, zorad::wclass::patientInfo, zorad::wclass::patientData})
+      frame.findMdiChild(name)->grab();
   }
   state.counters["findings"] = p.findings;
   s.caseRecord.modified = false;

@@ -10,6 +10,7 @@
 #include "app/ui/main_frame.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -19,7 +20,7 @@ constexpr int kMaxCommentChars = CaseRecord::kCommentBytes - 1;
 }  // namespace
 
 CommentsWindow::CommentsWindow(MainFrame& frame) : frame_(frame) {
-  setObjectName("ComWClass");
+  setObjectName(wclass::comments);
   setAttribute(Qt::WA_DeleteOnClose);
   edit_ = new QPlainTextEdit(this);
   edit_->setObjectName("ctl41");
@@ -41,7 +42,7 @@ CommentsWindow::CommentsWindow(MainFrame& frame) : frame_(frame) {
 }
 
 CommentsWindow* CommentsWindow::showFor(MainFrame& frame) {
-  if (QMdiSubWindow* sub = frame.findMdiChild("ComWClass")) {
+  if (QMdiSubWindow* sub = frame.findMdiChild(wclass::comments)) {
     frame.bringToTop(sub);
     return static_cast<CommentsWindow*>(sub->widget());
   }

@@ -16,6 +16,7 @@
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -102,7 +103,7 @@ void DifferentialModel::reload() {
 }
 
 DifferentialWindow::DifferentialWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
-  setObjectName("DiffWClass");
+  setObjectName(wclass::differential);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(":/DDX"));
   setAutoFillBackground(true);
@@ -147,13 +148,13 @@ DifferentialWindow::~DifferentialWindow() = default;
 
 DifferentialWindow* DifferentialWindow::showFor(MainFrame& frame) {
   Session& s = frame.session();
-  if (QMdiSubWindow* sub = frame.findMdiChild("DiffWClass"); sub && s.caseRecord.minimalDifferentialActive) {
+  if (QMdiSubWindow* sub = frame.findMdiChild(wclass::differential); sub && s.caseRecord.minimalDifferentialActive) {
     // The list shows what the minimal differential left of it: brought to the top as it is.
     frame.bringToTop(sub);
     return static_cast<DifferentialWindow*>(sub->widget());
   }
   showDifferential(s);
-  if (QMdiSubWindow* sub = frame.findMdiChild("DiffWClass")) {
+  if (QMdiSubWindow* sub = frame.findMdiChild(wclass::differential)) {
     frame.bringToTop(sub);
     auto* w = static_cast<DifferentialWindow*>(sub->widget());
     w->refill();

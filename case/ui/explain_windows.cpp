@@ -11,6 +11,7 @@
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 #include "inference/evidence_factor.h"
 
 namespace zorad {
@@ -47,7 +48,7 @@ void showEvidenceFactor(QListWidgetItem* item, const EvidenceFactor& e) {
 }  // namespace
 
 ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
-  setObjectName("ExpWClass");
+  setObjectName(wclass::explainFinding);
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = fillingList(this);
   // A row naming a frame opens its disease profile.
@@ -61,7 +62,7 @@ ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
 
 ExplainWindow* ExplainWindow::showFor(MainFrame& frame, std::int16_t finding) {
   Session& s = frame.session();
-  if (frame.findMdiChild("ExpWClass")) {
+  if (frame.findMdiChild(wclass::explainFinding)) {
     s.messenger.showInfo(kCloseExplainWindow);
     return nullptr;
   }
@@ -89,14 +90,14 @@ QString evidenceFactorText(Session& s, std::int16_t frameCode, std::int16_t find
 }
 
 WhyWindow::WhyWindow(MainFrame&) {
-  setObjectName("WhyWClass");
+  setObjectName(wclass::explainDisease);
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = fillingList(this);
 }
 
 WhyWindow* WhyWindow::showFor(MainFrame& frame, std::int16_t frameCode) {
   Session& s = frame.session();
-  if (frame.findMdiChild("WhyWClass")) {
+  if (frame.findMdiChild(wclass::explainDisease)) {
     s.messenger.showInfo(kCloseWhyWindow);
     return nullptr;
   }

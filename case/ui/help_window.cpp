@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_frame.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -95,8 +96,9 @@ QDialog* makeHelpWindow(QWidget* parent) {
 
 // The page of a window class or dialog resource; windows that share a page name the first.
 QString topicFor(const QString& name) {
-  static const QMap<QString, QString> shared{{"HstListWClass", "PatInfoWClass"}, {"WhyWClass", "ExpWClass"},
-                                             {"LitWClass", "CitWClass"}, {"KeyWordBox", "CitWClass"},
+  static const QMap<QString, QString> shared{{wclass::patientData, wclass::patientInfo},
+                                             {wclass::explainDisease, wclass::explainFinding},
+                                             {wclass::article, wclass::citations}, {"KeyWordBox", wclass::citations},
                                              {"HIER_FIND", "SEARCHFIND"}, {"PRINTPREVIEW", "PRINT"},
                                              {"OPEN", "Files"}, {"SAVE_AS", "Files"}, {"MDIClient", "Window"}};
   const QString topic = shared.value(name, name);

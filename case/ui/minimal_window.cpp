@@ -14,6 +14,7 @@
 #include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -35,14 +36,14 @@ void dropChild(MainFrame& frame, QMdiSubWindow* w) {
 }
 
 DifferentialWindow* differentialWindow(MainFrame& frame) {
-  return qobject_cast<DifferentialWindow*>(frame.findChildWindow("DiffWClass"));
+  return qobject_cast<DifferentialWindow*>(frame.findChildWindow(wclass::differential));
 }
 
 MinimalWindow* openMinimalWindow(MainFrame& frame) {
-  if (auto* w = qobject_cast<MinimalWindow*>(frame.findChildWindow("PmmWClass"))) return w;
+  if (auto* w = qobject_cast<MinimalWindow*>(frame.findChildWindow(wclass::minimal))) return w;
   auto* w = new MinimalWindow(frame);
   frame.addChild(w, QRect(kColumnX, 0, kColumnWidth, kTopHeight), kCaption);
-  if (QMdiSubWindow* diff = frame.findMdiChild("DiffWClass")) {
+  if (QMdiSubWindow* diff = frame.findMdiChild(wclass::differential)) {
     const QRect at = diff->geometry();
     diff->setGeometry(at.x(), kTopHeight + 1, at.width(), std::max(60, frame.mdi()->viewport()->height() - kTopHeight - 1));
   }
@@ -52,11 +53,11 @@ MinimalWindow* openMinimalWindow(MainFrame& frame) {
 // The windows once the core has restored the case (or found nothing to run).
 void showRestored(MainFrame& frame) {
   Session& s = frame.session();
-  if (QMdiSubWindow* w = frame.findMdiChild("PmmWClass")) {
+  if (QMdiSubWindow* w = frame.findMdiChild(wclass::minimal)) {
     if (auto* m = qobject_cast<MinimalWindow*>(w->widget())) m->setProperty("restoring", true);
     dropChild(frame, w);
   }
-  if (QMdiSubWindow* diff = frame.findMdiChild("DiffWClass")) {
+  if (QMdiSubWindow* diff = frame.findMdiChild(wclass::differential)) {
     const int height = frame.mdi()->viewport()->height();
     diff->setGeometry(s.caseRecord.simulation ? QRect(80, 0, 300, height) : QRect(kColumnX, 0, kColumnWidth, height));
   }
@@ -72,7 +73,7 @@ void propose(MainFrame& frame, bool autoSteps) {
   Session& s = frame.session();
   // The window opens before the first step; the core says why when it cannot run.
   const bool runnable = s.differential.windowOpen && s.snapshot.diskUsable;
-  const bool opened = runnable && !frame.findMdiChild("PmmWClass");
+  const bool opened = runnable && !frame.findMdiChild(wclass::minimal);
   if (runnable) openMinimalWindow(frame);
   const MinimalOutcome outcome = proposeMinimal(s, autoSteps);
   if (outcome == MinimalOutcome::refused) {
@@ -84,7 +85,7 @@ void propose(MainFrame& frame, bool autoSteps) {
     showRestored(frame);
     return;
   }
-  if (auto* m = qobject_cast<MinimalWindow*>(frame.findChildWindow("PmmWClass"))) m->reload();
+  if (auto* m = qobject_cast<MinimalWindow*>(frame.findChildWindow(wclass::minimal))) m->reload();
   if (DifferentialWindow* d = differentialWindow(frame)) d->reloadRows();
   refreshPatientWindows(frame);
   setPatientDataTitle(frame, s.minimal.patientTitle);
@@ -95,8 +96,8 @@ void propose(MainFrame& frame, bool autoSteps) {
 
 void showExplainedCommand(MainFrame& frame) {
   Session& s = frame.session();
-  auto* m = qobject_cast<MinimalWindow*>(frame.findChildWindow("PmmWClass"));
-  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  auto* m = qobject_cast<MinimalWindow*>(frame.findChildWindow(wclass::minimal));
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   if (!m || !data) return;
   std::vector<PatientDataLine> lines = explainedDataLines(s, m->caretRow());
   if (lines.empty()) return;
@@ -140,7 +141,7 @@ void MinimalModel::reload() {
 }
 
 MinimalWindow::MinimalWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
-  setObjectName("PmmWClass");
+  setObjectName(wclass::minimal);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(":/DEFAULT"));
   list_ = new QListView(this);
@@ -179,7 +180,7 @@ void MinimalWindow::closeEvent(QCloseEvent* e) {
   if (property("restoring").toBool()) return;
   // Closing the window ends the minimal differential; this window is already going.
   setProperty("restoring", true);
-  setObjectName("PmmWClassClosing");
+  setObjectName(QString(wclass::minimal) + "Closing");
   restoreMinimalWindows(frame_);
 }
 
@@ -198,14 +199,14 @@ void restoreMinimalWindows(MainFrame& frame) {
 }
 
 void showCancelWindow(MainFrame& frame, bool shown) {
-  QMdiSubWindow* old = frame.findMdiChild("CancelWClass");
+  QMdiSubWindow* old = frame.findMdiChild(wclass::cancel);
   if (!shown) {
     if (old) dropChild(frame, old);
     return;
   }
   if (old) return;
   auto* w = new QLabel(kCancelText);
-  w->setObjectName("CancelWClass");
+  w->setObjectName(wclass::cancel);
   w->setWindowIcon(QIcon(":/DEFAULT"));
   w->setAlignment(Qt::AlignCenter);
   w->setWordWrap(true);

@@ -15,6 +15,7 @@
 #include "inference/ui/font_mapping.h"
 #include "app/session.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -105,7 +106,7 @@ void PatientInfoModel::reload() {
 }
 
 PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
-  setObjectName("PatInfoWClass");
+  setObjectName(wclass::patientInfo);
   setWindowIcon(QIcon(":/HISTORY"));
   list_ = makeList(this, "PatientInfoList");
   list_->setFrameShape(QFrame::Box);
@@ -121,7 +122,7 @@ PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame
     if (r >= 0 && r <= 2 && !s_.caseRecord.minimalDifferentialActive) {
       frame_.enableCommand(206, true);
     } else {
-      auto* data = qobject_cast<PatientDataWindow*>(frame_.findChildWindow("HstListWClass"));
+      auto* data = qobject_cast<PatientDataWindow*>(frame_.findChildWindow(wclass::patientData));
       if (!data || data->selectedRows().empty()) frame_.enableCommand(206, false);
     }
   });
@@ -169,7 +170,7 @@ void PatientDataModel::setLines(std::vector<PatientDataLine> lines) {
 }
 
 PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
-  setObjectName("HstListWClass");
+  setObjectName(wclass::patientData);
   setWindowIcon(QIcon(":/HISTORY"));
   list_ = makeList(this, "PatientDataList");
   model_ = new PatientDataModel(s_, this);
@@ -250,7 +251,7 @@ void PatientDataWindow::selectionChanged() {
   if (none || s_.caseRecord.minimalDifferentialActive) {
     frame_.enableCommand(401, false);
     if (consultation) {
-      auto* info = qobject_cast<PatientInfoWindow*>(frame_.findChildWindow("PatInfoWClass"));
+      auto* info = qobject_cast<PatientInfoWindow*>(frame_.findChildWindow(wclass::patientInfo));
       const int r = info ? info->selectedRow() : -1;
       frame_.enableCommand(206, r >= 0 && r <= 2);
     }
@@ -268,17 +269,17 @@ void PatientDataWindow::closeEvent(QCloseEvent* e) {
 
 void refreshPatientWindows(MainFrame& frame) {
   Session& s = frame.session();
-  auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow("PatInfoWClass"));
+  auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow(wclass::patientInfo));
   const int areaWidth = frame.mdi()->viewport()->width();
   const int left = frame.patientWindowsLeft();
   if (!info) {
     info = new PatientInfoWindow(frame);
     frame.addChild(info, QRect(left, 0, std::max(100, areaWidth - left), info->fittingHeight()), QString(), false);
   }
-  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   if (!data) {
     data = new PatientDataWindow(frame);
-    QMdiSubWindow* infoSub = frame.findMdiChild("PatInfoWClass");
+    QMdiSubWindow* infoSub = frame.findMdiChild(wclass::patientInfo);
     const int top = infoSub->geometry().bottom() + 1;
     frame.addChild(data, QRect(left, top, std::max(100, areaWidth - left), std::max(60, frame.mdi()->viewport()->height() - top)),
                    "Patient Data:");
@@ -293,7 +294,7 @@ void refreshPatientWindows(MainFrame& frame) {
 namespace zorad {
 
 void setPatientDataTitle(MainFrame& frame, const std::string& title) {
-  if (QMdiSubWindow* w = frame.findMdiChild("HstListWClass")) w->setWindowTitle(toQt(title));
+  if (QMdiSubWindow* w = frame.findMdiChild(wclass::patientData)) w->setWindowTitle(toQt(title));
 }
 
 }  // namespace zorad

@@ -21,6 +21,7 @@
 #include "kb/format.h"
 #include "lexicon/browse_print.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -144,7 +145,7 @@ private:
 
 CalculatorWindow::CalculatorWindow(MainFrame& frame, std::int16_t frameIndex)
     : frame_ref_(frame), frame_(frameIndex), bayes_(frame.session().kb.frameKind(frameIndex) == framekind::bayesian) {
-  setObjectName("BayesWClass");
+  setObjectName(wclass::calculator);
   Session& s = frame.session();
   setFont(toQFont(fontFor(s.fonts, FontRole::differential)));
   profile_ = browseProfile(s, s.kb.frameCodeIndex(frame_));

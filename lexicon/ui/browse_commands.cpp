@@ -10,6 +10,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "sim/best_information.h"
 #include "sim/working_hypotheses.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -18,7 +19,7 @@ std::int16_t selectedDiseaseFrame(MainFrame& frame) {
   if (const std::int16_t code = selectedFrame(s); code > 0) return code;
   // The working-hypotheses window tells its selected line (selectedLine); without the window
   // there is nothing selected there.
-  QWidget* hyp = frame.findChildWindow("HypWClass");
+  QWidget* hyp = frame.findChildWindow(wclass::hypotheses);
   int line = -1;
   if (hyp && QMetaObject::invokeMethod(hyp, "selectedLine", Q_RETURN_ARG(int, line)) && line >= 0)
     return selectedWorkingHypothesis(s, line);

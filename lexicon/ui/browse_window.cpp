@@ -29,6 +29,7 @@
 #include "lexicon/ui/browse_commands.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -167,7 +168,7 @@ private:
 }  // namespace
 
 BrowseWindow::BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex) : frame_(frame) {
-  setObjectName("BrowseWClass");
+  setObjectName(wclass::browse);
   // A white window, the strip of the calculator's picture included.
   setAutoFillBackground(true);
   QPalette pal = palette();

@@ -19,6 +19,7 @@
 #include "kb/descriptions.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -93,7 +94,7 @@ public:
 QString searchSuggestion(MainFrame& frame) {
   Session& s = frame.session();
   if (const std::int16_t code = selectedFrame(s); code > 0) return toQt(getDescription(s, code));
-  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   if (!data) return {};
   const std::vector<int> rows = data->selectedRows();
   if (rows.empty()) return {};
@@ -191,7 +192,7 @@ void KeywordBox::display() {
 
 CitationWindow::CitationWindow(MainFrame& frame, std::vector<ArticleEntry> articles)
     : frame_(frame), articles_(std::move(articles)) {
-  setObjectName("CitWClass");
+  setObjectName(wclass::citations);
   setAttribute(Qt::WA_DeleteOnClose);
   setAutoFillBackground(true);
   list_ = new QListWidget(this);
@@ -258,7 +259,7 @@ bool CitationWindow::eventFilter(QObject* o, QEvent* e) {
 
 AbstractWindow::AbstractWindow(MainFrame& frame, const ArticleEntry& entry, const std::string& text)
     : frame_(frame), year_(entry.year), offset_(entry.offset) {
-  setObjectName("LitWClass");
+  setObjectName(wclass::article);
   setAttribute(Qt::WA_DeleteOnClose);
   setAutoFillBackground(true);
   edit_ = new QPlainTextEdit(this);
@@ -316,7 +317,7 @@ bool AbstractWindow::eventFilter(QObject* o, QEvent* e) {
 
 void installLiteratureCommands(MainFrame& frame) {
   frame.setCommandHandler(502, [&frame] {
-    if (QMdiSubWindow* sub = frame.findMdiChild("CitWClass")) {
+    if (QMdiSubWindow* sub = frame.findMdiChild(wclass::citations)) {
       frame.bringToTop(sub);
       return;
     }

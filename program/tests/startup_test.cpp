@@ -11,6 +11,7 @@
 #include "app/ui/main_frame.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -26,7 +27,7 @@ TEST(Startup, OpensTheFrameWithTheBaseMenuAndGoesToTheMenus) {
   StartedProgram p;
   MainFrame* f = p.program->frame();
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->objectName(), "ZoradWClass");
+  EXPECT_EQ(f->objectName(), wclass::frame);
   EXPECT_EQ(f->windowTitle(), "Zorad Application");
   EXPECT_TRUE(f->isMaximized());
   EXPECT_EQ(menuTitles(f), (QStringList{"&File", "&Edit", "&Browse", "W&indow", "&Help"}));

@@ -19,6 +19,7 @@
 #include "program/tests/ui_test_support.h"
 #include "sim/ui/score_history_window.h"
 #include "sim/ui/tests/scored_simulation.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -68,8 +69,8 @@ TEST(WindowTexts, EveryChildWindowOfAConsultationShowsItsTextsWhole) {
   ASSERT_NE(ExplainWindow::showFor(*frame, codeIndex(s.kb, "1.10.1")), nullptr);
   ASSERT_NE(WhyWindow::showFor(*frame, ami), nullptr);
   ASSERT_NE(CommentsWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {"DiffWClass", "PatInfoWClass", "HstListWClass", "BrowseWClass", "BayesWClass",
-                               "ExpWClass", "WhyWClass", "ComWClass"});
+  expectEveryChildFits(frame, {wclass::differential, wclass::patientInfo, wclass::patientData, wclass::browse,
+                               wclass::calculator, wclass::explainFinding, wclass::explainDisease, wclass::comments});
 }
 
 TEST(WindowTexts, TheSimulationsWindowsShowTheirTextsWhole) {
@@ -78,7 +79,7 @@ TEST(WindowTexts, TheSimulationsWindowsShowTheirTextsWhole) {
   ASSERT_TRUE(startScoredSimulation(*frame));
   frame->refreshCase();
   ASSERT_NE(ScoreHistoryWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {"HypWClass", "SimGrafWClass"});
+  expectEveryChildFits(frame, {wclass::hypotheses, wclass::scoreHistory});
   app.program->session().caseRecord.modified = false;
 }
 

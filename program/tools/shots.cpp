@@ -16,6 +16,7 @@
 #include "app/ui/startup_dialogs.h"
 #include "app/ui/zorad_program.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "app/session.h"
 #include "tests/support/kb_files.h"
 #include "tests/support/sample_kb.h"
@@ -73,7 +74,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
   // Each area's pictures; a new area adds its function here.
   zorad::shots::shootConsultation(shots);
   // Where a print goes, asked over the differential.
-  frame.bringToTop(frame.findMdiChild("DiffWClass"));
+  frame.bringToTop(frame.findMdiChild(zorad::wclass::differential));
   program.port().setPrintFile({});
   shots.captureModal([&] { frame.command(108); });
   zorad::shots::shootMinimal(shots);

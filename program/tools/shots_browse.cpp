@@ -11,6 +11,7 @@
 #include "lexicon/browse_profile.h"
 #include "lexicon/ui/browse_window.h"
 #include "program/tools/shots_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::shots {
 
@@ -36,16 +37,16 @@ void shootBrowse(Shots& shots) {
   const std::int16_t ami = frameNamed(s, "acute myocardial infarction");
   BrowseWindow* profile = ami > 0 ? BrowseWindow::open(frame, ami) : nullptr;
   if (!profile) return;
-  shots.save(profile->parentWidget(), "BrowseWClass");
-  shots.printPdf("BrowseWClass");
+  shots.save(profile->parentWidget(), wclass::browse);
+  shots.printPdf(wclass::browse);
   shots.captureModal([&] { showBrowseHelp(profile, 21); });
 
   auto* calculator = CalculatorWindow::open(frame, profile->profile().frame);
   if (calculator) {
     calculator->mark(6, 0, true);
     calculator->mark(9, 3, true);
-    shots.save(calculator->parentWidget(), "BayesWClass");
-    shots.printPdf("BayesWClass");
+    shots.save(calculator->parentWidget(), wclass::calculator);
+    shots.printPdf(wclass::calculator);
     closeTop(frame);
   }
   // A nested frame's row with its value box, in heart failure's calculator.

@@ -17,6 +17,7 @@
 #include "lexicon/ui/best_info_dialog.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tools/shots_support.h"
 #include "tools/cli/case_script.h"
 
@@ -25,23 +26,25 @@ namespace zorad::shots {
 void shootConsultation(Shots& shots) {
   MainFrame& frame = shots.frame;
   Session& s = shots.s;
-  shots.save(&frame, "ZoradWClass");
-  for (const char* name : {"DiffWClass", "PatInfoWClass", "HstListWClass"}) shots.save(frame.findMdiChild(name), name);
+  shots.save(&frame, wclass::frame);
+  for (const char* name : {wclass::differential, wclass::patientInfo, wclass::patientData})
+    shots.save(frame.findMdiChild(name), name);
   // The printouts of the differential and of the patient record.
-  for (const char* name : {"DiffWClass", "HstListWClass"}) {
+  for (const char* name : {wclass::differential, wclass::patientData}) {
     frame.bringToTop(frame.findMdiChild(name));
     shots.printPdf(name);
   }
 
   const std::int16_t finding = s.kb.findCode(s.kb.codeBytes(caseFindings(s).codeIndexAt(1)), 6);
-  if (ExplainWindow::showFor(frame, finding)) shots.save(frame.findMdiChild("ExpWClass"), "ExpWClass");
+  if (ExplainWindow::showFor(frame, finding))
+    shots.save(frame.findMdiChild(wclass::explainFinding), wclass::explainFinding);
   if (const std::int16_t top = s.kb.frameCodeIndex(frameListEntry(s, 0).frameIndex);
       WhyWindow::showFor(frame, top))
-    shots.save(frame.findMdiChild("WhyWClass"), "WhyWClass");
+    shots.save(frame.findMdiChild(wclass::explainDisease), wclass::explainDisease);
   if (auto* c = CommentsWindow::showFor(frame)) {
     c->edit()->setPlainText("Pain began at rest two hours ago.\nNo earlier episodes; father had a heart attack at 58.");
-    shots.save(frame.findMdiChild("ComWClass"), "ComWClass");
-    shots.printPdf("ComWClass");
+    shots.save(frame.findMdiChild(wclass::comments), wclass::comments);
+    shots.printPdf(wclass::comments);
     c->parentWidget()->close();
   }
 

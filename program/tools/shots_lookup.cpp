@@ -15,6 +15,7 @@
 #include "app/ui/zorad_program.h"
 #include "lexicon/ui/literature_windows.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tools/shots_support.h"
 
 namespace zorad::shots {
@@ -56,13 +57,13 @@ void shootLookup(Shots& shots) {
   }
   CitationWindow* citations = CitationWindow::open(frame, articles);
   if (citations->list()->count() > 1) citations->list()->setCurrentRow(1);
-  shots.save(frame.findMdiChild("CitWClass"), "CitWClass");
-  shots.printPdf("CitWClass");
+  shots.save(frame.findMdiChild(wclass::citations), wclass::citations);
+  shots.printPdf(wclass::citations);
   citations->openSelected();
-  shots.save(frame.findMdiChild("LitWClass"), "LitWClass");
-  shots.printPdf("LitWClass");
+  shots.save(frame.findMdiChild(wclass::article), wclass::article);
+  shots.printPdf(wclass::article);
   shots.save(&frame, "ZoradWClass-literature");
-  for (const char* name : {"LitWClass", "CitWClass"})
+  for (const char* name : {wclass::article, wclass::citations})
     while (QMdiSubWindow* w = frame.findMdiChild(name)) {
       w->close();
       delete w;

@@ -8,28 +8,31 @@
 #include "app/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
 #include "program/tools/shots_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::shots {
 
 void shootMinimal(Shots& shots) {
   MainFrame& frame = shots.frame;
   // Without the differential the command would only say so in a message box.
-  if (!shots.s.differential.windowOpen || !frame.command(405) || !frame.findMdiChild("PmmWClass")) {
-    shots.save(nullptr, "PmmWClass");
+  if (!shots.s.differential.windowOpen || !frame.command(405) || !frame.findMdiChild(wclass::minimal)) {
+    shots.save(nullptr, wclass::minimal);
     return;
   }
-  shots.save(frame.findMdiChild("PmmWClass"), "PmmWClass");
-  shots.save(frame.findMdiChild("HstListWClass"), "HstListWClass-remaining");
-  if (auto* list = frame.findChildWindow("PmmWClass")->findChild<QListView*>("ctl3007"); list && list->model()->rowCount() > 1) {
+  shots.save(frame.findMdiChild(wclass::minimal), wclass::minimal);
+  shots.save(frame.findMdiChild(wclass::patientData), "HstListWClass-remaining");
+  if (auto* list = frame.findChildWindow(wclass::minimal)->findChild<QListView*>("ctl3007");
+      list && list->model()->rowCount() > 1) {
     list->setCurrentIndex(list->model()->index(1, 0));
     frame.command(407);
-    shots.save(frame.findMdiChild("HstListWClass"), "HstListWClass-explained");
+    shots.save(frame.findMdiChild(wclass::patientData), "HstListWClass-explained");
   }
   // The whole frame with the patient windows in front of what the other pictures left open.
-  for (const char* name : {"PatInfoWClass", "HstListWClass", "PmmWClass"}) frame.bringToTop(frame.findMdiChild(name));
+  for (const char* name : {wclass::patientInfo, wclass::patientData, wclass::minimal})
+    frame.bringToTop(frame.findMdiChild(name));
   shots.save(&frame, "ZoradWClass-minimal");
   showCancelWindow(frame, true);
-  shots.save(frame.findMdiChild("CancelWClass"), "CancelWClass");
+  shots.save(frame.findMdiChild(wclass::cancel), wclass::cancel);
   showCancelWindow(frame, false);
   frame.command(406);
 }

@@ -13,6 +13,7 @@
 #include "sim/ui/score_history_window.h"
 #include "sim/ui/simulation_from_consultation.h"
 #include "sim/ui/tests/scored_simulation.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::shots {
 
@@ -21,7 +22,7 @@ void shootScores(Shots& shots) {
   Session& s = shots.s;
   // The conversion's dialogs are asked of the consultation, before the simulation starts: the
   // chief complaint picked among the findings selected (no disease selected yet), the case type.
-  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   DifferentialWindow* diff = DifferentialWindow::showFor(frame);
   if (data && diff) {
     for (int i = 0; i < 3; ++i) diff->list(i)->clearSelection();
@@ -42,11 +43,11 @@ void shootScores(Shots& shots) {
   frame.closeCase();
   if (!test::startScoredSimulation(frame)) return;
   frame.command(307);
-  if (auto* w = qobject_cast<ScoreHistoryWindow*>(frame.findChildWindow("SimGrafWClass"))) {
-    shots.save(frame.findMdiChild("SimGrafWClass"), "SimGrafWClass");
-    shots.printPdf("SimGrafWClass");
+  if (auto* w = qobject_cast<ScoreHistoryWindow*>(frame.findChildWindow(wclass::scoreHistory))) {
+    shots.save(frame.findMdiChild(wclass::scoreHistory), wclass::scoreHistory);
+    shots.printPdf(wclass::scoreHistory);
     w->showReport(true);
-    shots.save(frame.findMdiChild("SimGrafWClass"), "SimGrafWClass-report");
+    shots.save(frame.findMdiChild(wclass::scoreHistory), "SimGrafWClass-report");
   }
   shots.captureModal([&] { frame.command(602); });
   shots.captureModal([&] { frame.command(603); });

@@ -13,6 +13,7 @@
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tools/shots_support.h"
 #include "sim/simulation_flow.h"
 #include "sim/ui/hypotheses_window.h"
@@ -67,7 +68,7 @@ void shootSimulation(Shots& shots) {
       d.exec();
     });
   }
-  shots.save(frame.findMdiChild("HypWClass"), "HypWClass-prehypothesis");
+  shots.save(frame.findMdiChild(wclass::hypotheses), "HypWClass-prehypothesis");
 
   // The results and the explanation are pictured as the flow opens them; message boxes and the
   // congratulations are answered.
@@ -99,13 +100,13 @@ void shootSimulation(Shots& shots) {
   names = {"SHOWRESULTS-prehypothesis"};
   requestData(s, -1, {test::codeOf(s, {1, 10, 2, 1}), test::codeOf(s, {6, 12})});
   frame.refreshCase();
-  shots.save(frame.findMdiChild("HypWClass"), "HypWClass-empty");
+  shots.save(frame.findMdiChild(wclass::hypotheses), "HypWClass-empty");
   addHypothesis(s, chf);
   addHypothesis(s, test::codeOf(s, {0x7B, 1, 1}));
   frame.refreshCase();
   if (HypothesesWindow* w = HypothesesWindow::find(frame)) {
     w->list()->setCurrentRow(1);
-    shots.save(frame.findMdiChild("HypWClass"), "HypWClass");
+    shots.save(frame.findMdiChild(wclass::hypotheses), wclass::hypotheses);
   }
   shots.save(&frame, "ZoradWClass-simulation");
   names = {"SHOWRESULTS"};

@@ -12,16 +12,13 @@
 #include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
-namespace {
-constexpr const char* kClassName = "DebriefWClass";
-}
-
 DebriefWindow::DebriefWindow(MainFrame& frame, std::vector<std::string> lines)
     : frame_(frame), s_(frame.session()), lines_(std::move(lines)) {
-  setObjectName(kClassName);
+  setObjectName(wclass::debrief);
   setAttribute(Qt::WA_DeleteOnClose);
   edit_ = new QPlainTextEdit(this);
   edit_->setObjectName("DebriefText");
@@ -36,12 +33,12 @@ DebriefWindow::DebriefWindow(MainFrame& frame, std::vector<std::string> lines)
 }
 
 DebriefWindow* DebriefWindow::find(MainFrame& frame) {
-  QMdiSubWindow* sub = frame.findMdiChild(kClassName);
+  QMdiSubWindow* sub = frame.findMdiChild(wclass::debrief);
   return sub ? static_cast<DebriefWindow*>(sub->widget()) : nullptr;
 }
 
 DebriefWindow* DebriefWindow::showFor(MainFrame& frame) {
-  if (QMdiSubWindow* sub = frame.findMdiChild(kClassName)) {
+  if (QMdiSubWindow* sub = frame.findMdiChild(wclass::debrief)) {
     frame.bringToTop(sub);
     return static_cast<DebriefWindow*>(sub->widget());
   }

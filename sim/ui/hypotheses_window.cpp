@@ -19,6 +19,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 #include "sim/data_requests.h"
 #include "sim/request_scoring.h"
 #include "sim/simulation_flow.h"
@@ -28,7 +29,6 @@ namespace zorad {
 
 namespace {
 
-constexpr const char* kClassName = "HypWClass";
 constexpr int kWidth = 254;
 constexpr int kScoringHeight = 390, kPreHeight = 262;
 constexpr int kCodeRole = Qt::UserRole + 1;
@@ -68,7 +68,7 @@ void dropWindow(MainFrame& frame, QMdiSubWindow* sub) {
 
 HypothesesWindow::HypothesesWindow(MainFrame& frame, bool scoring)
     : frame_(frame), s_(frame.session()), scoring_(scoring) {
-  setObjectName(kClassName);
+  setObjectName(wclass::hypotheses);
   if (scoring_) buildScoringLayout();
   else buildPreHypothesisLayout();
 }
@@ -140,7 +140,7 @@ void HypothesesWindow::buildPreHypothesisLayout() {
 }
 
 HypothesesWindow* HypothesesWindow::find(MainFrame& frame) {
-  return qobject_cast<HypothesesWindow*>(frame.findChildWindow(kClassName));
+  return qobject_cast<HypothesesWindow*>(frame.findChildWindow(wclass::hypotheses));
 }
 
 HypothesesWindow* HypothesesWindow::showFor(MainFrame& frame, bool raise) {
@@ -149,7 +149,7 @@ HypothesesWindow* HypothesesWindow::showFor(MainFrame& frame, bool raise) {
   HypothesesWindow* w = find(frame);
   if (w && w->scoringLayout() != scoring) {
     // Scoring began: the pre-hypothesis window gives way to the list.
-    dropWindow(frame, frame.findMdiChild(kClassName));
+    dropWindow(frame, frame.findMdiChild(wclass::hypotheses));
     w = nullptr;
   }
   showHypothesesWindow(s);
@@ -170,7 +170,7 @@ HypothesesWindow* HypothesesWindow::showFor(MainFrame& frame, bool raise) {
     w->showCharge();
   }
   frame.enableCommand(403, selectedFrame(s) != 0 || selectedWorkingHypothesis(s, w->selectedLine()) != 0);
-  if (raise) frame.bringToTop(frame.findMdiChild(kClassName));
+  if (raise) frame.bringToTop(frame.findMdiChild(wclass::hypotheses));
   w->update();
   return w;
 }
@@ -222,7 +222,7 @@ void HypothesesWindow::updateButtons() {
 }
 
 void HypothesesWindow::toTop() {
-  QMdiSubWindow* sub = frame_.findMdiChild(kClassName);
+  QMdiSubWindow* sub = frame_.findMdiChild(wclass::hypotheses);
   if (sub && frame_.mdi()->activeSubWindow() != sub) frame_.bringToTop(sub);
   frame_.enableCommand(403, selectedFrame(s_) != 0 || selectedWorkingHypothesis(s_, selectedLine()) != 0);
 }
@@ -327,7 +327,7 @@ void syncSimulationWindows(MainFrame& frame) {
   if (!s.caseRecord.simulation || (state != MenuState::simulation && state != MenuState::test)) return;
   if (sim.hypothesesWindowOpen) HypothesesWindow::showFor(frame, false);
   // The core opened the differential (after the congratulations): its window shows it.
-  if (s.differential.windowOpen && !frame.findMdiChild("DiffWClass")) DifferentialWindow::showFor(frame);
+  if (s.differential.windowOpen && !frame.findMdiChild(wclass::differential)) DifferentialWindow::showFor(frame);
   if (s.mode.menuState == MenuState::simulation) frame.enableCommand(307, sim.scoresMenuEnabled);
   // The case was solved: its debrief follows the congratulations.
   openDueDebrief(frame);

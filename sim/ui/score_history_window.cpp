@@ -11,6 +11,7 @@
 #include "app/ui/main_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
@@ -105,7 +106,7 @@ void ScoreGraphView::paintEvent(QPaintEvent* e) {
 
 ScoreHistoryWindow::ScoreHistoryWindow(MainFrame& frame, ScoreReport report)
     : frame_(frame), s_(frame.session()), report_(std::move(report)) {
-  setObjectName("SimGrafWClass");
+  setObjectName(wclass::scoreHistory);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(":/DEFAULT"));
   graph_ = new ScoreGraphView(s_, report_.points, this);
@@ -121,7 +122,7 @@ ScoreHistoryWindow::ScoreHistoryWindow(MainFrame& frame, ScoreReport report)
 }
 
 ScoreHistoryWindow* ScoreHistoryWindow::showFor(MainFrame& frame) {
-  if (QMdiSubWindow* sub = frame.findMdiChild("SimGrafWClass")) {
+  if (QMdiSubWindow* sub = frame.findMdiChild(wclass::scoreHistory)) {
     auto* w = static_cast<ScoreHistoryWindow*>(sub->widget());
     w->showReport(false);
     frame.bringToTop(sub);
@@ -169,7 +170,7 @@ void ScoreHistoryWindow::paintEvent(QPaintEvent*) {
 
 void ScoreHistoryWindow::mousePressEvent(QMouseEvent* e) {
   // To the top as it is: a maximized window stays maximized.
-  if (QMdiSubWindow* sub = frame_.findMdiChild("SimGrafWClass")) frame_.mdi()->setActiveSubWindow(sub);
+  if (QMdiSubWindow* sub = frame_.findMdiChild(wclass::scoreHistory)) frame_.mdi()->setActiveSubWindow(sub);
   if (e->button() == Qt::LeftButton && switchSquare().contains(e->position().toPoint())) showReport(!reportShown_);
 }
 

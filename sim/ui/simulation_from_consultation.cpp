@@ -7,13 +7,14 @@
 #include "case/ui/patient_windows.h"
 #include "sim/simulation_from_consultation.h"
 #include "sim/ui/cheat_dialogs.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad {
 
 bool createSimulationFromWindows(MainFrame& frame, const std::filesystem::path& path) {
   Session& s = frame.session();
   std::vector<std::int16_t> shown;
-  if (auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow("HstListWClass")))
+  if (auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData)))
     for (int row : data->selectedRows()) {
       const std::int16_t c = data->findingAt(row);
       if (c >= 0 && shown.size() < static_cast<std::size_t>(kMaxShownFindings)) shown.push_back(c);

@@ -28,6 +28,7 @@
 #include "app/session.h"
 #include "lexicon/ui/selection_list.h"
 #include "program/tests/ui_test_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -74,22 +75,22 @@ TEST(Consultation, NewCaseOpensTheDifferentialAndThePatientWindows) {
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(s.caseRecord.patientName, "Test Patient");
   EXPECT_EQ(s.caseRecord.chiefComplaintText, "chest pain;");
-  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   ASSERT_NE(diff, nullptr);
-  EXPECT_EQ(f->findMdiChild("DiffWClass")->windowTitle(), "Differential Diagnosis");
-  EXPECT_EQ(f->findMdiChild("DiffWClass")->geometry().x(), 2);
-  EXPECT_EQ(f->findMdiChild("DiffWClass")->width(), 258);
+  EXPECT_EQ(f->findMdiChild(wclass::differential)->windowTitle(), "Differential Diagnosis");
+  EXPECT_EQ(f->findMdiChild(wclass::differential)->geometry().x(), 2);
+  EXPECT_EQ(f->findMdiChild(wclass::differential)->width(), 258);
   const QStringList diseases = lineTexts(diff->list(0));
   ASSERT_FALSE(diseases.isEmpty());
   EXPECT_TRUE(diseases.front().contains("acute myocardial infarction")) << diseases.join("|").toStdString();
 
-  auto* info = qobject_cast<PatientInfoWindow*>(f->findChildWindow("PatInfoWClass"));
+  auto* info = qobject_cast<PatientInfoWindow*>(f->findChildWindow(wclass::patientInfo));
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(f->findMdiChild("PatInfoWClass")->geometry().topLeft(), QPoint(260, 0));
+  EXPECT_EQ(f->findMdiChild(wclass::patientInfo)->geometry().topLeft(), QPoint(260, 0));
   EXPECT_EQ(lineTexts(info->list()).mid(0, 3), (QStringList{"Name: Test Patient", "Age: 62", "Sex: Male"}));
-  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData));
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Patient Data:");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Patient Data:");
   const QStringList lines = lineTexts(data->list());
   EXPECT_TRUE(lines.contains("          chest pain, pressure-like")) << lines.join("|").toStdString();
   EXPECT_TRUE(lines.join("|").contains("not pleuritic") || lines.join("|").contains("no chest pain, pleuritic"))
@@ -140,7 +141,7 @@ TEST(Consultation, ThePatientDialogSaysHowItReadsTheAgeAndALongNameHidesNoRow) {
   ASSERT_TRUE(script.finished());
   EXPECT_EQ(s.caseRecord.age, 0) << "the stored age is what the dialog said";
   MainFrame* f = p.program->frame();
-  auto* info = qobject_cast<PatientInfoWindow*>(f->findChildWindow("PatInfoWClass"));
+  auto* info = qobject_cast<PatientInfoWindow*>(f->findChildWindow(wclass::patientInfo));
   ASSERT_NE(info, nullptr);
   QListView* list = info->list();
   const int rows = list->model()->rowCount();
@@ -193,7 +194,7 @@ TEST(Consultation, AValueIsEnteredAndABadNumberIsRefused) {
     if (e.cls() == AnswerClass::Value && e.value == 2.5f) found = true;
   }
   EXPECT_TRUE(found);
-  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData));
   EXPECT_TRUE(lineTexts(data->list()).join("|").contains("2.5")) << lineTexts(data->list()).join("|").toStdString();
 }
 
@@ -201,7 +202,7 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   StartedProgram p(false);
   beginChestPainCase(*p.program);
   MainFrame* f = p.program->frame();
-  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData));
   const QStringList lines = lineTexts(data->list());
   const int row = static_cast<int>(lines.indexOf("          chest pain, pressure-like"));
   ASSERT_GE(row, 0);
@@ -209,9 +210,9 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   EXPECT_TRUE(f->action(401)->isEnabled());
   EXPECT_TRUE(f->action(206)->isEnabled());
   ASSERT_TRUE(f->command(401));
-  auto* explain = f->findChildWindow("ExpWClass");
+  auto* explain = f->findChildWindow(wclass::explainFinding);
   ASSERT_NE(explain, nullptr);
-  EXPECT_EQ(f->findMdiChild("ExpWClass")->windowTitle(), "Explain Finding");
+  EXPECT_EQ(f->findMdiChild(wclass::explainFinding)->windowTitle(), "Explain Finding");
   auto* list = explain->findChild<QListWidget*>();
   ASSERT_GT(list->count(), 3);
   EXPECT_TRUE(list->item(0)->text().startsWith("<<") && list->item(0)->text().contains("pressure-like"))
@@ -227,17 +228,17 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   }
   EXPECT_EQ(seen.text, "Please close previous explain window before opening a new one.");
 
-  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   EXPECT_FALSE(f->action(403)->isEnabled());
   diff->list(0)->setCurrentIndex(diff->list(0)->model()->index(0, 0));
   EXPECT_TRUE(f->action(403)->isEnabled());
   ASSERT_TRUE(f->command(403));
-  ASSERT_NE(f->findMdiChild("WhyWClass"), nullptr);
-  EXPECT_EQ(f->findMdiChild("WhyWClass")->windowTitle(), "acute myocardial infarction");
-  EXPECT_GT(f->findChildWindow("WhyWClass")->findChild<QListWidget*>()->count(), 0);
+  ASSERT_NE(f->findMdiChild(wclass::explainDisease), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::explainDisease)->windowTitle(), "acute myocardial infarction");
+  EXPECT_GT(f->findChildWindow(wclass::explainDisease)->findChild<QListWidget*>()->count(), 0);
 
   // Print with an explanation on top is not possible.
-  f->bringToTop(f->findMdiChild("ExpWClass"));
+  f->bringToTop(f->findMdiChild(wclass::explainFinding));
   ModalScript script;
   script.message(QMessageBox::Ok, &seen);
   f->command(108);
@@ -250,7 +251,7 @@ TEST(Consultation, TheDifferentialSwitchesLayoutsAndShowsChanges) {
   beginChestPainCase(*p.program);
   MainFrame* f = p.program->frame();
   Session& s = p.program->session();
-  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   QWidget* options = diff->findChild<QWidget*>("DIFFOPTS");
   QTest::mouseClick(options, Qt::LeftButton, {}, QPoint(20, 8));
   EXPECT_EQ(s.differential.layout, 1);
@@ -273,7 +274,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   MainFrame* f = p.program->frame();
   Session& s = p.program->session();
   ASSERT_TRUE(f->command(310));
-  QMdiSubWindow* com = f->findMdiChild("ComWClass");
+  QMdiSubWindow* com = f->findMdiChild(wclass::comments);
   ASSERT_NE(com, nullptr);
   EXPECT_EQ(com->windowTitle(), "Case Comments");
   auto* edit = com->widget()->findChild<QPlainTextEdit*>();
@@ -288,7 +289,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   EXPECT_EQ(seen.caption, "Caution");
   EXPECT_EQ(seen.text, "Do you want to save this case before closing?");
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
-  EXPECT_NE(f->findMdiChild("DiffWClass"), nullptr);
+  EXPECT_NE(f->findMdiChild(wclass::differential), nullptr);
   {
     ModalScript script;
     script.message(QMessageBox::No);
@@ -340,9 +341,10 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
   beginChestPainCase(*p.program);
   MainFrame* f = p.program->frame();
   Session& s = p.program->session();
-  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   const QStringList before = lineTexts(diff->list(0));
-  const QStringList dataBefore = lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list());
+  const QStringList dataBefore =
+      lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData))->list());
   {
     ModalScript script;
     script.expect("SAVE_AS", [](QWidget* d) {
@@ -371,10 +373,10 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
-  diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   ASSERT_NE(diff, nullptr);
   EXPECT_EQ(lineTexts(diff->list(0)), before);
-  EXPECT_EQ(lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list()), dataBefore);
+  EXPECT_EQ(lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData))->list()), dataBefore);
   // Save again: the file exists, and Cancel in the question saves nothing.
   s.caseRecord.modified = true;
   {
@@ -461,11 +463,11 @@ namespace zorad::test {
 namespace {
 
 QStringList patientData(MainFrame* f) {
-  return lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow("HstListWClass"))->list());
+  return lineTexts(qobject_cast<PatientDataWindow*>(f->findChildWindow(wclass::patientData))->list());
 }
 
 QStringList diseaseRows(MainFrame* f) {
-  return lineTexts(qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"))->list(0));
+  return lineTexts(qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential))->list(0));
 }
 
 
@@ -530,12 +532,12 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   const QStringList diseasesBefore = diseaseRows(f);
   const QStringList dataBefore = patientData(f);
   const float chargeBefore = s.caseRecord.testCharge;
-  QMdiSubWindow* diff = f->findMdiChild("DiffWClass");
+  QMdiSubWindow* diff = f->findMdiChild(wclass::differential);
   const QRect diffPlace = diff->geometry();
 
   // One step: the minimal window takes the top of the left column, the differential moves below.
   ASSERT_TRUE(f->command(404));
-  QMdiSubWindow* pmm = f->findMdiChild("PmmWClass");
+  QMdiSubWindow* pmm = f->findMdiChild(wclass::minimal);
   ASSERT_NE(pmm, nullptr);
   EXPECT_EQ(pmm->geometry(), QRect(2, 0, 258, 139));
   EXPECT_EQ(diff->geometry().top(), 140);
@@ -547,10 +549,10 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_EQ(rows[0], "explaining removed findings:");
   EXPECT_TRUE(rows[1].contains("acute myocardial infarction")) << rows[1].toStdString();
   EXPECT_FALSE(diseaseRows(f).join("|").contains("acute myocardial infarction"));
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data:");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Remaining Data:");
   for (int c : {206, 301, 303, 304, 305, 306, 308, 309, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
   EXPECT_TRUE(f->action(406)->isEnabled());
-  EXPECT_EQ(f->findMdiChild("CancelWClass"), nullptr);  // only while the steps run
+  EXPECT_EQ(f->findMdiChild(wclass::cancel), nullptr);  // only while the steps run
 
   // Then automatically: more diseases, until the findings or the candidates run out.
   ASSERT_TRUE(f->command(405));
@@ -565,36 +567,36 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   ASSERT_TRUE(f->action(407)->isEnabled());
   const QStringList remaining = patientData(f);
   ASSERT_TRUE(f->command(407));
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
   const QStringList explained = patientData(f);
   EXPECT_TRUE(explained.join("|").contains("pressure-like")) << explained.join("|").toStdString();
   EXPECT_NE(explained, remaining);
   EXPECT_TRUE(f->action(408)->isEnabled());
   ASSERT_TRUE(f->command(408));
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Remaining Data: ");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Remaining Data: ");
   EXPECT_EQ(patientData(f), remaining);
   EXPECT_FALSE(f->action(408)->isEnabled());
   // Enter on a row shows its findings, as a double click does.
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
   ASSERT_TRUE(f->command(408));
   const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Explained By: acute myocardial infarction");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
 
   // Restore: everything as it was before the first step.
   ASSERT_TRUE(f->command(406));
   QApplication::processEvents();
-  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
   EXPECT_EQ(diff->geometry(), diffPlace);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   EXPECT_EQ(patientData(f), dataBefore);
   EXPECT_EQ(s.caseRecord.testCharge, chargeBefore);
-  EXPECT_EQ(f->findMdiChild("HstListWClass")->windowTitle(), "Patient Data: ");
+  EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Patient Data: ");
   for (int c : {301, 303, 304, 305, 306, 308, 309}) EXPECT_TRUE(f->action(c)->isEnabled()) << c;
   for (int c : {406, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
 
@@ -604,7 +606,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   nameInFileDialog(f, 105, "SAVE_AS", "minimal");
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
-  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   ASSERT_TRUE(std::filesystem::exists(p.home.path() / "minimal.CON"));
 
@@ -632,7 +634,7 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
   // Escape while the steps run: the cancel window shows at the top right, the case comes back.
   bool cancelShown = false;
   QTimer::singleShot(0, f, [&] {
-    QMdiSubWindow* c = f->findMdiChild("CancelWClass");
+    QMdiSubWindow* c = f->findMdiChild(wclass::cancel);
     cancelShown = c && c->geometry() == QRect(f->mdi()->viewport()->width() - 75, 0, 75, 75) &&
                   qobject_cast<QLabel*>(c->widget())->text() == "PRESS ESCAPE TO CANCEL";
     QTest::keyClick(f, Qt::Key_Escape);
@@ -640,19 +642,19 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
   ASSERT_TRUE(f->command(405));
   QApplication::processEvents();
   EXPECT_TRUE(cancelShown);
-  EXPECT_EQ(f->findMdiChild("CancelWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::cancel), nullptr);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
-  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   EXPECT_EQ(patientData(f), dataBefore);
   EXPECT_TRUE(f->action(301)->isEnabled());
 
   // A disease chosen in the differential is the one step, whichever command runs.
-  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   ASSERT_GE(diseasesBefore.size(), 2) << diseasesBefore.join("|").toStdString();
   diff->list(0)->setCurrentIndex(diff->list(0)->model()->index(1, 0));
   ASSERT_TRUE(f->command(405));
-  QStringList rows = lineTexts(control<QListView>(f->findChildWindow("PmmWClass"), 3007));
+  QStringList rows = lineTexts(control<QListView>(f->findChildWindow(wclass::minimal), 3007));
   ASSERT_EQ(rows.size(), 2) << rows.join("|").toStdString();
   EXPECT_TRUE(rows[1].endsWith(diseasesBefore[1].mid(5).trimmed())) << rows[1].toStdString();
   ASSERT_TRUE(f->command(406));
@@ -660,20 +662,20 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
 
   // Closing the minimal window restores the case too.
   ASSERT_TRUE(f->command(404));
-  f->findMdiChild("PmmWClass")->close();
+  f->findMdiChild(wclass::minimal)->close();
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
-  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
-  EXPECT_EQ(f->findMdiChild("DiffWClass")->geometry().top(), 0);
+  EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::differential)->geometry().top(), 0);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
 
   // Without the differential window: the message, and no minimal window.
-  f->findMdiChild("DiffWClass")->close();
+  f->findMdiChild(wclass::differential)->close();
   QApplication::processEvents();
   SeenMessage seen;
   seen = commandMessage(f, 404, QMessageBox::Ok);
   EXPECT_EQ(seen.text, "Please bring up the Differential Window before selecting this function.");
-  EXPECT_EQ(f->findMdiChild("PmmWClass"), nullptr);
+  EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
   s.caseRecord.modified = false;
 }

@@ -12,6 +12,7 @@
 #include "case/ui/differential_window.h"
 #include "app/ui/main_frame.h"
 #include "program/tests/ui_test_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -20,11 +21,11 @@ TEST(DifferentialSplitter, DraggingTheEdgeMovesThePatientWindowsAndIsRemembered)
   StartedProgram app;
   MainFrame* frame = app.program->frame();
   openConsultation(*app.program, "Splitter Patient", "chest pain", {{"1.10.1", 5}, {"1.10.1.1", 5}});
-  QMdiSubWindow* diff = frame->findMdiChild("DiffWClass");
+  QMdiSubWindow* diff = frame->findMdiChild(wclass::differential);
   ASSERT_NE(diff, nullptr);
   EXPECT_EQ(diff->geometry().x(), 2);
   EXPECT_EQ(diff->width(), 258);
-  EXPECT_EQ(frame->findMdiChild("HstListWClass")->x(), 260);
+  EXPECT_EQ(frame->findMdiChild(wclass::patientData)->x(), 260);
 
   // The right edge, pressed and dragged 120 pixels to the right.
   const QPoint edge(diff->width() - 2, diff->height() / 2);
@@ -36,7 +37,7 @@ TEST(DifferentialSplitter, DraggingTheEdgeMovesThePatientWindowsAndIsRemembered)
   QTest::mouseRelease(diff, Qt::LeftButton, {}, edge + QPoint(120, 0));
   QApplication::processEvents();
   ASSERT_EQ(diff->width(), 378);
-  for (const char* w : {"PatInfoWClass", "HstListWClass"}) {
+  for (const char* w : {wclass::patientInfo, wclass::patientData}) {
     QMdiSubWindow* sub = frame->findMdiChild(w);
     EXPECT_EQ(sub->x(), 380) << w;
     EXPECT_EQ(sub->x() + sub->width(), frame->mdi()->viewport()->width()) << w;
@@ -45,18 +46,18 @@ TEST(DifferentialSplitter, DraggingTheEdgeMovesThePatientWindowsAndIsRemembered)
   // Closed and shown again: the width the user gave.
   ASSERT_TRUE(diff->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(frame->findMdiChild("DiffWClass"), nullptr);
+  ASSERT_EQ(frame->findMdiChild(wclass::differential), nullptr);
   ASSERT_TRUE(frame->command(302));
-  ASSERT_NE(frame->findMdiChild("DiffWClass"), nullptr);
-  EXPECT_EQ(frame->findMdiChild("DiffWClass")->width(), 378);
-  EXPECT_EQ(frame->findMdiChild("HstListWClass")->x(), 380);
+  ASSERT_NE(frame->findMdiChild(wclass::differential), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::differential)->width(), 378);
+  EXPECT_EQ(frame->findMdiChild(wclass::patientData)->x(), 380);
 }
 
 TEST(DifferentialSplitter, ALongNameIsCutWithAnEllipsisAndWholeInItsToolTip) {
   StartedProgram app;
   MainFrame* frame = app.program->frame();
   openConsultation(*app.program, "Narrow Patient", "chest pain", {{"1.10.1", 5}, {"1.10.1.1", 5}});
-  QMdiSubWindow* sub = frame->findMdiChild("DiffWClass");
+  QMdiSubWindow* sub = frame->findMdiChild(wclass::differential);
   sub->resize(120, sub->height());
   QApplication::processEvents();
   auto* diff = qobject_cast<DifferentialWindow*>(sub->widget());

@@ -20,6 +20,7 @@
 #include "inference/preferences.h"
 #include "lexicon/ui/browse_window.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -31,7 +32,7 @@ protected:
   void SetUp() override {
     openConsultation(*app.program, "Evidence Patient", "chest pain",
                      {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.10.1.3", 1}, {"1.11.2", 5}});
-    diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+    diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
     ASSERT_NE(diff, nullptr);
   }
   void TearDown() override { s.caseRecord.modified = false; }
@@ -44,7 +45,7 @@ protected:
 TEST_F(EvidenceFactors, DiseaseToFindingsShowsWhatEachAnswerDoesToTheOdds) {
   clickRow(diff->list(0), 0);
   ASSERT_TRUE(frame->command(403));
-  QWidget* why = frame->findChildWindow("WhyWClass");
+  QWidget* why = frame->findChildWindow(wclass::explainDisease);
   ASSERT_NE(why, nullptr);
   auto* list = why->findChild<QListWidget*>();
 
@@ -95,7 +96,7 @@ std::map<std::int32_t, EvidenceFactor> shownFactors(const BrowseWindow* w) {
 
 TEST_F(EvidenceFactors, TheProfileAndFindingToDiseasesShowThemAndThePreferenceInvertsThem) {
   doubleClickRow(diff->list(0), 0);
-  auto* profile = qobject_cast<BrowseWindow*>(frame->findChildWindow("BrowseWClass"));
+  auto* profile = qobject_cast<BrowseWindow*>(frame->findChildWindow(wclass::browse));
   ASSERT_NE(profile, nullptr) << "the double click opened no profile";
   const std::int16_t disease = s.kb.frameOfCode(profile->frameCodeIndex());
   ASSERT_EQ(s.kb.frameKind(disease), framekind::bayesian);
@@ -161,7 +162,7 @@ TEST_F(EvidenceFactors, TheProfileAndFindingToDiseasesShowThemAndThePreferenceIn
   EXPECT_EQ(profile->profile().ratios, RatioForm::inverted);
 
   // Finding->Diseases of the pressure-like pain: each frame it reaches ends with the factor.
-  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
   ASSERT_NE(data, nullptr);
   const std::int16_t pain = codeIndex(s.kb, "1.10.1.1");
   int row = -1;
@@ -170,7 +171,7 @@ TEST_F(EvidenceFactors, TheProfileAndFindingToDiseasesShowThemAndThePreferenceIn
   ASSERT_GE(row, 0);
   clickRow(data->list(), row);
   chooseCommand(*frame, 401);
-  QWidget* explain = frame->findChildWindow("ExpWClass");
+  QWidget* explain = frame->findChildWindow(wclass::explainFinding);
   ASSERT_NE(explain, nullptr);
   auto* rows = explain->findChild<QListWidget*>();
   int withFactor = 0;

@@ -12,6 +12,7 @@
 
 #include "app/ui/main_frame.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -24,7 +25,7 @@ TEST(Help, F1OpensThePageOfTheWindowInFrontAndTheButtonsMoveBetweenPages) {
   StartedProgram app;
   MainFrame* frame = app.program->frame();
   openConsultation(*app.program, "Help Patient", "chest pain", {{"1.10.1", 5}});
-  QMdiSubWindow* diff = frame->findMdiChild("DiffWClass");
+  QMdiSubWindow* diff = frame->findMdiChild(wclass::differential);
   frame->bringToTop(diff);
   diff->widget()->setFocus();
   QTest::keyClick(diff->widget(), Qt::Key_F1);
@@ -44,8 +45,8 @@ TEST(Help, F1OpensThePageOfTheWindowInFrontAndTheButtonsMoveBetweenPages) {
   EXPECT_TRUE(shown(help).startsWith("Zorad help: index"));
 
   // The patient data has its page too.
-  frame->bringToTop(frame->findMdiChild("HstListWClass"));
-  QTest::keyClick(frame->findMdiChild("HstListWClass")->widget(), Qt::Key_F1);
+  frame->bringToTop(frame->findMdiChild(wclass::patientData));
+  QTest::keyClick(frame->findMdiChild(wclass::patientData)->widget(), Qt::Key_F1);
   EXPECT_TRUE(shown(help).startsWith("The patient windows")) << shown(help).toStdString();
 }
 
@@ -78,7 +79,7 @@ TEST(Help, F1InADialogOpensItsPage) {
   StartedProgram app;
   MainFrame* frame = app.program->frame();
   openConsultation(*app.program, "Help Patient", "chest pain", {{"1.10.1", 5}});
-  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::differential));
   app.program->port().setPrintFile({});
   QString page;
   bool usable = false;

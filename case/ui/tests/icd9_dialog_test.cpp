@@ -20,6 +20,7 @@
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_print_device.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -49,7 +50,7 @@ protected:
   std::filesystem::path icd9(const char* name) const { return app->home.path() / "ICD9" / name; }
   // Selects the disease list's row of the frame.
   void select(const char* frameName) {
-    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
     ASSERT_NE(diff, nullptr);
     QListView* list = diff->list(0);
     for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -214,13 +215,13 @@ TEST_F(Icd9Window, WithNothingSelectedThePickerChooses) {
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(name, "congestive heart failure");
   EXPECT_EQ(seen, (std::vector<Row>{{"428.0  ", "Congestive heart failure, unspecified"}}));
-  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
 
   ModalScript cancel;
   cancel.click("BROWSE", 2);
   EXPECT_TRUE(frame->command(503));
   EXPECT_TRUE(cancel.waitFinished());
-  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
 }
 
 // Without the equivalence table the command says so and shows the disease profile instead.
@@ -233,7 +234,7 @@ TEST_F(Icd9Window, WithoutTheTableTheProfileOpens) {
   EXPECT_TRUE(frame->command(503));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.text, "Can't find 'fICD9.equ' file.");
-  EXPECT_NE(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_NE(frame->findMdiChild(wclass::browse), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "program/tests/ui_test_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -21,7 +22,7 @@ protected:
     frame = app->program->frame();
     openConsultation(*app->program, "Menu Patient", "chest pain",
                      {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.11.2", 5}, {"6.1.2", 104}});
-    data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+    data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
     ASSERT_NE(data, nullptr);
   }
   Session& session() { return app->program->session(); }
@@ -99,7 +100,7 @@ TEST_F(PatientContextMenu, ChangeAnswerAndExplainRunTheirCommands) {
   EXPECT_GE(rowOf("6.1.2"), 0);
 
   rightClick(rowOf("1.10.1.1"), [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_E); });
-  EXPECT_EQ(frame->topChildClass(), "ExpWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::explainFinding);
 }
 
 }  // namespace

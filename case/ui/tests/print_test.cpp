@@ -26,6 +26,7 @@
 #include "platform/ui/qt_print_device.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(Printing, PatientRecordAndDifferential) {
   Session& s = app->program->session();
-  for (const char* window : {"PatInfoWClass", "HstListWClass"}) {
+  for (const char* window : {wclass::patientInfo, wclass::patientData}) {
     SCOPED_TRACE(window);
     const QStringList pages = printToFile(window, pdf(QString(window) + ".pdf"));
     ASSERT_EQ(pages.size(), 1);
@@ -69,7 +70,7 @@ TEST_F(Printing, PatientRecordAndDifferential) {
     for (const PatientDataLine& line : patientDataLines(s))
       EXPECT_TRUE(t.contains(toQt(line.text).simplified().left(30))) << line.text;
   }
-  const QStringList pages = printToFile("DiffWClass", pdf("diff.pdf"));
+  const QStringList pages = printToFile(wclass::differential, pdf("diff.pdf"));
   ASSERT_EQ(pages.size(), 1);
   const DifferentialRows rows = buildDifferentialRows(s, s.differential.showChanges);
   ASSERT_FALSE(rows.diseases.empty());
@@ -109,7 +110,7 @@ TEST_F(Printing, LongTextPagesAndTheCutLineWarning) {
   SeenMessage warning;
   ModalScript script;
   script.message(QMessageBox::Ok, &warning);
-  const QStringList pages = printToFile("ComWClass", pdf("comments.pdf"));
+  const QStringList pages = printToFile(wclass::comments, pdf("comments.pdf"));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(warning.caption, "Warning!");
   EXPECT_EQ(warning.text, "If the text is cut off, try decreasing the width of the window and printing again...");
@@ -138,7 +139,7 @@ TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
   ASSERT_NE(frame->action(111), nullptr);
   EXPECT_EQ(frame->action(111)->text(), "Print to P&DF...");
   EXPECT_TRUE(frame->action(111)->isEnabled());
-  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::differential));
   const QString before = app->program->port().printFile();
 
   ModalScript script;
@@ -170,7 +171,7 @@ TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
 // headed by the window, the patient and the date and footed by its number.
 TEST_F(Printing, PrintAsksForThePrinterOrAPdfFile) {
   const QString file = pdf("asked.pdf");
-  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::differential));
   app->program->port().setPrintFile({});
   ModalScript script;
   script.expect("PRINT", [&](QWidget* d) {
@@ -202,7 +203,7 @@ TEST_F(Printing, PrintAsksForThePrinterOrAPdfFile) {
 // Cancel prints nothing and says nothing; the preview shows the pages and prints only when
 // asked to.
 TEST_F(Printing, CancelAndPreview) {
-  frame->bringToTop(frame->findMdiChild("HstListWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::patientData));
   app->program->port().setPrintFile({});
   ModalScript cancel;
   cancel.expect("PRINT", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });

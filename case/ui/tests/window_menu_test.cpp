@@ -12,6 +12,7 @@
 #include "case/ui/comments_window.h"
 #include "app/ui/main_frame.h"
 #include "program/tests/ui_test_support.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(WindowManagement, CloseAllClosesEveryChildAndTheCase) {
 TEST_F(WindowManagement, ANumberPicksTheWindowAndTileAndCascadeArrangeThem) {
   CommentsWindow::showFor(*frame);
   const QList<QMdiSubWindow*> children = frame->mdi()->subWindowList(QMdiArea::CreationOrder);
-  const int diff = static_cast<int>(children.indexOf(frame->findMdiChild("DiffWClass")));
+  const int diff = static_cast<int>(children.indexOf(frame->findMdiChild(wclass::differential)));
   ASSERT_GE(diff, 0);
   ASSERT_LT(diff, 9);
   ASSERT_NE(pullDownMenu(frame, "Window"), nullptr);
@@ -107,7 +108,7 @@ TEST_F(WindowManagement, ANumberPicksTheWindowAndTileAndCascadeArrangeThem) {
   EXPECT_TRUE(listed.last().endsWith("Case Comments"));
   QTest::keyClick(windowMenu(), static_cast<Qt::Key>(Qt::Key_1 + diff));
   QApplication::processEvents();
-  EXPECT_EQ(frame->topChildClass(), "DiffWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::differential);
 
   chooseFromWindowMenu(Qt::Key_T);
   const QRect area = frame->mdi()->viewport()->rect();
@@ -126,16 +127,16 @@ TEST_F(WindowManagement, ANumberPicksTheWindowAndTileAndCascadeArrangeThem) {
 }
 
 TEST_F(WindowManagement, KeysCloseTheActiveChildAndMoveBetweenChildren) {
-  focusChild("DiffWClass");
-  ASSERT_EQ(frame->topChildClass(), "DiffWClass");
+  focusChild(wclass::differential);
+  ASSERT_EQ(frame->topChildClass(), wclass::differential);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
   QApplication::processEvents();
   const QString second = frame->topChildClass();
-  EXPECT_NE(second, "DiffWClass");
+  EXPECT_NE(second, wclass::differential);
   EXPECT_FALSE(second.isEmpty());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   QApplication::processEvents();
-  EXPECT_EQ(frame->topChildClass(), "DiffWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::differential);
 
   // Ctrl+F4 or Esc closes the child that has the focus; the patient data, closed last, takes
   // the case with it.
@@ -145,8 +146,9 @@ TEST_F(WindowManagement, KeysCloseTheActiveChildAndMoveBetweenChildren) {
     Qt::KeyboardModifiers modifiers;
   };
   CommentsWindow::showFor(*frame);
-  for (const Case& c : {Case{"DiffWClass", Qt::Key_F4, Qt::ControlModifier}, Case{"ComWClass", Qt::Key_Escape, {}},
-                        Case{"PatInfoWClass", Qt::Key_F4, Qt::ControlModifier}}) {
+  for (const Case& c : {Case{wclass::differential, Qt::Key_F4, Qt::ControlModifier},
+                        Case{wclass::comments, Qt::Key_Escape, {}},
+                        Case{wclass::patientInfo, Qt::Key_F4, Qt::ControlModifier}}) {
     SCOPED_TRACE(c.window);
     focusChild(c.window);
     ASSERT_EQ(frame->topChildClass(), c.window);
@@ -156,7 +158,7 @@ TEST_F(WindowManagement, KeysCloseTheActiveChildAndMoveBetweenChildren) {
     EXPECT_FALSE(shownChildren().contains(c.window));
     EXPECT_EQ(app->program->session().mode.menuState, MenuState::consultation);
   }
-  focusChild("HstListWClass");
+  focusChild(wclass::patientData);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(app->program->session().mode.menuState, MenuState::base);

@@ -23,6 +23,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "program/tests/ui_test_support.h"
 #include "tests/support/kb_fixture.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -60,9 +61,9 @@ TEST(Calculator, BayesianFrameFromTheBrowser) {
   ASSERT_GT(ami, 0);
   CalculatorWindow* w = openFromBrowser(frame, ami);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->objectName(), "BayesWClass");
-  EXPECT_EQ(frame.findMdiChild("BayesWClass")->windowTitle(), "acute myocardial infarction");
-  EXPECT_EQ(frame.findMdiChild("BayesWClass")->size(), QSize(550, 370));
+  EXPECT_EQ(w->objectName(), wclass::calculator);
+  EXPECT_EQ(frame.findMdiChild(wclass::calculator)->windowTitle(), "acute myocardial infarction");
+  EXPECT_EQ(frame.findMdiChild(wclass::calculator)->size(), QSize(550, 370));
   auto* prior = control<QLineEdit>(w, 102);
   ASSERT_NE(prior, nullptr);
   EXPECT_EQ(prior->text(), "0.03000000");
@@ -226,7 +227,7 @@ TEST(Calculator, ValueFramesHaveNone) {
   const int before = static_cast<int>(frame.mdi()->subWindowList().size());
   QTest::mouseClick(b->bayesButton(), Qt::LeftButton);
   EXPECT_EQ(static_cast<int>(frame.mdi()->subWindowList().size()), before);
-  EXPECT_EQ(frame.findMdiChild("BayesWClass"), nullptr);
+  EXPECT_EQ(frame.findMdiChild(wclass::calculator), nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "lexicon/ui/selection_list.h"
 #include "program/tests/ui_test_support.h"
 #include "tests/support/kb_fixture.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -78,7 +79,7 @@ protected:
     app = std::make_unique<StartedProgram>();
     frame = app->program->frame();
     openConsultation(*app->program, "Browse Patient", "chest pain", kChestPain);
-    diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+    diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
     ASSERT_NE(diff, nullptr);
     ASSERT_GT(diff->list(0)->model()->rowCount(), 0);
   }
@@ -95,7 +96,7 @@ TEST_F(DiseaseCommands, ProfileOfTheSelectedFrameElseOfAPickedOne) {
     script.click("BROWSE", 2);
     EXPECT_TRUE(frame->command(command));
     EXPECT_TRUE(script.finished()) << command;
-    EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+    EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
   }
   // The differential's selection is shown without asking.
   const QModelIndex first = diff->list(0)->model()->index(0, 0);
@@ -172,10 +173,10 @@ TEST_F(DiseaseCommands, AltHeldShowsTheIcd9CodesInstead) {
   script.click("ICD9", 2);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::AltModifier, at);
   EXPECT_TRUE(script.waitFinished());
-  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
   // Alt let go: the profile again (and no Alt left behind for the tests after this one).
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_NE(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_NE(frame->findMdiChild(wclass::browse), nullptr);
 }
 
 TEST_F(DiseaseCommands, SelectHypothesisCollectsItsDataAndRemembersIt) {
@@ -193,7 +194,7 @@ TEST_F(DiseaseCommands, SelectHypothesisCollectsItsDataAndRemembersIt) {
   EXPECT_EQ(caption, "Hypothesis-based Data Entry");
   EXPECT_EQ(std::memcmp(s().caseRecord.selectedHypothesis, s().kb.codeBytes(chf), 3), 0);
   EXPECT_GT(caseFindings(s()).count, before);
-  auto* info = qobject_cast<PatientInfoWindow*>(frame->findChildWindow("PatInfoWClass"));
+  auto* info = qobject_cast<PatientInfoWindow*>(frame->findChildWindow(wclass::patientInfo));
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->list()->model()->index(6, 0).data().toString().contains("congestive heart failure"));
 
@@ -257,7 +258,7 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
     EXPECT_TRUE(frame.command(102));
     EXPECT_TRUE(script.waitFinished());
     EXPECT_EQ(s.mode.menuState, MenuState::base);
-    EXPECT_EQ(frame.findMdiChild("DiffWClass"), nullptr);
+    EXPECT_EQ(frame.findMdiChild(wclass::differential), nullptr);
   }
   QString caption;
   ModalScript script;
@@ -270,8 +271,8 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
   EXPECT_TRUE(s.caseRecord.critique);
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_EQ(std::memcmp(s.caseRecord.selectedHypothesis, s.kb.codeBytes(ami), 3), 0);
-  EXPECT_NE(frame.findMdiChild("DiffWClass"), nullptr);
-  auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow("PatInfoWClass"));
+  EXPECT_NE(frame.findMdiChild(wclass::differential), nullptr);
+  auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow(wclass::patientInfo));
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->list()->model()->index(6, 0).data().toString().contains("acute myocardial infarction"));
 }

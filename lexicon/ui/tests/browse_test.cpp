@@ -23,6 +23,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 #include "tests/support/kb_fixture.h"
 
@@ -97,8 +98,8 @@ TEST_F(Browsing, FromCategoryToProfileToNestedFrame) {
 
   BrowseWindow* w = top();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->objectName(), "BrowseWClass");
-  EXPECT_EQ(frame->findMdiChild("BrowseWClass")->windowTitle(), "congestive heart failure");
+  EXPECT_EQ(w->objectName(), wclass::browse);
+  EXPECT_EQ(frame->findMdiChild(wclass::browse)->windowTitle(), "congestive heart failure");
   const Profile expected = browseProfile(s, chf);
   ASSERT_EQ(w->list()->model()->rowCount(), static_cast<int>(expected.rows.size()));
   for (int i = 0; i < w->list()->model()->rowCount(); ++i)
@@ -210,7 +211,7 @@ TEST_F(Browsing, KeywordModeFoundNothingAndBackToTheCategories) {
   ASSERT_TRUE(script.finished());
   EXPECT_TRUE(sawFound);
   EXPECT_TRUE(offered.contains("heart")) << offered.join("|").toStdString();
-  EXPECT_EQ(frame->findMdiChild("BrowseWClass"), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
 }
 
 TEST_F(Browsing, PrintsTheCalculator) {

@@ -26,6 +26,7 @@
 #include "platform/ui/qt_print_device.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 
 namespace zorad::test {
@@ -40,10 +41,10 @@ protected:
   }
   std::filesystem::path lit(const std::string& name) const { return app->home.path() / "ZORADLIT" / name; }
   QString pdf(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
-  CitationWindow* citations() const { return qobject_cast<CitationWindow*>(frame->findChildWindow("CitWClass")); }
+  CitationWindow* citations() const { return qobject_cast<CitationWindow*>(frame->findChildWindow(wclass::citations)); }
   int abstracts() const {
     int n = 0;
-    for (QMdiSubWindow* w : frame->mdi()->subWindowList()) n += w->widget()->objectName() == "LitWClass";
+    for (QMdiSubWindow* w : frame->mdi()->subWindowList()) n += w->widget()->objectName() == wclass::article;
     return n;
   }
   // Runs the command with KeyWordBox searching the text and displaying what it found.
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   // The differential's selected frame is offered as the keywords.
-  auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+  auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
   ASSERT_NE(diff, nullptr);
   diff->list(0)->selectionModel()->select(diff->list(0)->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
   const std::int16_t selected = selectedFrame(app->program->session());
@@ -100,7 +101,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
 
   CitationWindow* list = citations();
   ASSERT_NE(list, nullptr);
-  QMdiSubWindow* sub = frame->findMdiChild("CitWClass");
+  QMdiSubWindow* sub = frame->findMdiChild(wclass::citations);
   EXPECT_EQ(sub->geometry(), QRect(0, 0, 500, 308));
   EXPECT_EQ(sub->windowTitle(), "Literature Abstracts");
   ASSERT_EQ(list->list()->count(), 1);
@@ -112,7 +113,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   // ENTER opens the abstract; opening it again brings the same window to the front.
   QTest::keyClick(list->list(), Qt::Key_Return);
   ASSERT_EQ(abstracts(), 1);
-  QMdiSubWindow* abstract = frame->findMdiChild("LitWClass");
+  QMdiSubWindow* abstract = frame->findMdiChild(wclass::article);
   EXPECT_EQ(abstract->windowTitle(), "Abstract");
   EXPECT_EQ(abstract->geometry(), QRect(10, 10, 400, 300));
   auto* text = qobject_cast<AbstractWindow*>(abstract->widget())->edit();
@@ -121,7 +122,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   frame->bringToTop(sub);
   list->openSelected();
   EXPECT_EQ(abstracts(), 1);
-  EXPECT_EQ(frame->topChildClass(), "LitWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::article);
 
   // Without a selection the list only beeps.
   list->list()->clearSelection();
@@ -134,12 +135,12 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   EXPECT_EQ(abstracts(), 0);
   QTest::keyClick(list->list(), Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_EQ(frame->findMdiChild("CitWClass"), nullptr);
+  EXPECT_EQ(frame->findMdiChild(wclass::citations), nullptr);
   EXPECT_TRUE(frame->action(502)->isEnabled());
 }
 
 TEST_F(LiteratureWindows, TheSelectedFindingIsOfferedAndAWordNotFoundIsSaid) {
-  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
   ASSERT_NE(data, nullptr);
   int row = -1;
   for (int r = 0; r < data->list()->model()->rowCount() && row < 0; ++r)
@@ -227,7 +228,7 @@ TEST_F(LiteratureWindows, TheListAndAnAbstractPrint) {
                                 "Sample A, Teaching B.", "Zorad Teaching Notes 1985; 1:1-4.", "----------"}));
 
   citations()->openSelected();
-  ASSERT_EQ(frame->topChildClass(), "LitWClass");
+  ASSERT_EQ(frame->topChildClass(), wclass::article);
   pages = print(pdf("abstract.pdf"));
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Ketoacidosis in the known diabetic"));

@@ -9,6 +9,7 @@
 #include "case/simulation_file.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/cheat_commands.h"
 #include "sim/ui/tests/scored_simulation.h"
@@ -89,7 +90,7 @@ TEST(CheatMenu, HintsComeFromTheCaseUntilNoneIsLeftAndTheScoresStayOpen) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().type(), simrecord::hintFromCase);
   // The patient data shows it at once.
-  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+  auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
   ASSERT_NE(data, nullptr);
   bool listed = false;
   for (int row = 0; row < data->list()->model()->rowCount(); ++row) listed = listed || data->findingAt(row) == hint.codeIndex;

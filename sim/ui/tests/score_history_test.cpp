@@ -13,6 +13,7 @@
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/score_report.h"
 #include "sim/ui/score_history_window.h"
@@ -30,7 +31,7 @@ protected:
     ASSERT_TRUE(startScoredSimulation(*frame));
   }
   ScoreHistoryWindow* window() const {
-    return qobject_cast<ScoreHistoryWindow*>(frame->findChildWindow("SimGrafWClass"));
+    return qobject_cast<ScoreHistoryWindow*>(frame->findChildWindow(wclass::scoreHistory));
   }
   StartedProgram app;
   MainFrame* frame = nullptr;
@@ -41,11 +42,11 @@ TEST_F(ScoreHistory, OpensOnTheGraphOfTheLogAndSwitchesToTheReportByItsBitmap) {
   ASSERT_TRUE(frame->command(307));
   ScoreHistoryWindow* w = window();
   ASSERT_NE(w, nullptr);
-  QMdiSubWindow* sub = frame->findMdiChild("SimGrafWClass");
+  QMdiSubWindow* sub = frame->findMdiChild(wclass::scoreHistory);
   EXPECT_EQ(sub->windowTitle(), "Score History");
   const QSize area = frame->mdi()->viewport()->size();
   EXPECT_EQ(sub->geometry(), QRect(2, 0, area.width() - 70, area.height() - 40));
-  EXPECT_EQ(frame->topChildClass(), "SimGrafWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::scoreHistory);
 
   // The report and the points are the log's, as the core builds them.
   const ScoreReport expected = buildScoreReport(s);
@@ -80,9 +81,9 @@ TEST_F(ScoreHistory, OpensOnTheGraphOfTheLogAndSwitchesToTheReportByItsBitmap) {
   EXPECT_TRUE(red) << "no red line between the first two findings points";
 
   // The bitmap in the bottom-left corner flips the view, both ways; a click brings the window up.
-  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::differential));
   QTest::mouseClick(w, Qt::LeftButton, {}, w->switchSquare().center());
-  EXPECT_EQ(frame->topChildClass(), "SimGrafWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::scoreHistory);
   EXPECT_TRUE(w->reportShown());
   EXPECT_TRUE(w->reportEdit()->isVisible());
   EXPECT_FALSE(w->graph()->isVisible());
@@ -101,7 +102,7 @@ TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuil
   ASSERT_NE(w, nullptr);
   const std::string before = w->report().text;
   w->showReport(true);
-  frame->bringToTop(frame->findMdiChild("DiffWClass"));
+  frame->bringToTop(frame->findMdiChild(wclass::differential));
   {
     AcceptModals accept;
     requestData(s, 0, {codeOf(s, {7, 4})});
@@ -110,13 +111,13 @@ TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuil
   ASSERT_TRUE(frame->command(307));
   EXPECT_EQ(window(), w);
   EXPECT_FALSE(w->reportShown());
-  EXPECT_EQ(frame->topChildClass(), "SimGrafWClass");
+  EXPECT_EQ(frame->topChildClass(), wclass::scoreHistory);
   EXPECT_EQ(w->report().text, before);  // a snapshot
   int open = 0;
-  for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) open += sub->widget()->objectName() == "SimGrafWClass";
+  for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) open += sub->widget()->objectName() == wclass::scoreHistory;
   EXPECT_EQ(open, 1);
 
-  frame->findMdiChild("SimGrafWClass")->close();
+  frame->findMdiChild(wclass::scoreHistory)->close();
   QApplication::processEvents();
   ASSERT_EQ(window(), nullptr);
   ASSERT_TRUE(frame->command(307));

@@ -15,6 +15,7 @@
 #include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_classes.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/simulation_from_consultation.h"
 #include "sim/ui/tests/scored_simulation.h"
@@ -39,27 +40,27 @@ protected:
     ami = s.kb.frameOfCode(codeOf(s, {0x7B, 1, 1}));
     ASSERT_GE(s.kb.closenessToTrue(ami), s.kb.treatmentThreshold(ami));
     // A listed disease short of its threshold, and the finding the patient data lists first.
-    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
     auto* model = qobject_cast<DifferentialModel*>(diff->list(0)->model());
     for (int row = 0; row < model->rowCount() && below < 0; ++row) {
       const std::int16_t f = model->frameAt(row);
       if (f != ami && s.kb.closenessToTrue(f) < s.kb.treatmentThreshold(f)) below = f;
     }
     ASSERT_GE(below, 0);
-    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
     for (int row = 0; row < data->list()->model()->rowCount() && first < 0; ++row)
       if (data->findingAt(row) == pain || data->findingAt(row) == sweating) first = data->findingAt(row);
     ASSERT_GE(first, 0);
   }
   void select(const std::vector<std::int16_t>& findings, const std::vector<std::int16_t>& diseases) {
-    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
     ASSERT_NE(data, nullptr);
     QItemSelectionModel* sel = data->list()->selectionModel();
     sel->clearSelection();
     for (int row = 0; row < data->list()->model()->rowCount(); ++row)
       if (std::find(findings.begin(), findings.end(), data->findingAt(row)) != findings.end())
         sel->select(data->list()->model()->index(row, 0), QItemSelectionModel::Select);
-    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow("DiffWClass"));
+    auto* diff = qobject_cast<DifferentialWindow*>(frame->findChildWindow(wclass::differential));
     ASSERT_NE(diff, nullptr);
     QListView* list = diff->list(0);
     auto* model = qobject_cast<DifferentialModel*>(list->model());
@@ -183,7 +184,7 @@ TEST_F(SimulationFromConsultationWindows, TheChiefComplaintIsPickedAmongThePosit
     });
     EXPECT_EQ(prompt, toQt(kChooseChiefComplaint));
     QStringList expected;
-    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow("HstListWClass"));
+    auto* data = qobject_cast<PatientDataWindow*>(frame->findChildWindow(wclass::patientData));
     for (int row = 0; row < data->list()->model()->rowCount(); ++row) {
       const std::int16_t c = data->findingAt(row);
       if (c == pain || c == sweating) expected << toQt(findingName(s, c));

@@ -33,6 +33,7 @@
 #include "sim/ui/hypotheses_window.h"
 #include "sim/ui/tests/scored_simulation.h"
 #include "sim/working_hypotheses.h"
+#include "platform/ui/window_classes.h"
 
 namespace zorad::test {
 namespace {
@@ -81,7 +82,7 @@ struct SimulationProgram : StartedProgram {
     return hypotheses();
   }
   QString caption() {
-    QMdiSubWindow* w = frame().findMdiChild("HypWClass");
+    QMdiSubWindow* w = frame().findMdiChild(wclass::hypotheses);
     return w ? w->windowTitle() : QString();
   }
 };
@@ -152,9 +153,9 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   ASSERT_NE(p.hypotheses(), nullptr);
   EXPECT_FALSE(p.hypotheses()->scoringLayout());
   EXPECT_EQ(p.caption(), "Pre-Hypothesis Mode");
-  EXPECT_EQ(f.findMdiChild("HypWClass")->geometry(), QRect(1, 2, 254, 262));
+  EXPECT_EQ(f.findMdiChild(wclass::hypotheses)->geometry(), QRect(1, 2, 254, 262));
   EXPECT_TRUE(control<QLabel>(p.hypotheses(), 201)->text().endsWith("exceeds 5%."));
-  EXPECT_EQ(f.findMdiChild("DiffWClass"), nullptr);  // the program's differential stays hidden
+  EXPECT_EQ(f.findMdiChild(wclass::differential), nullptr);  // the program's differential stays hidden
   {
     SeenMessage scoring;
     ModalScript script;
@@ -178,7 +179,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   ASSERT_NE(p.hypotheses(), nullptr);
   EXPECT_TRUE(p.hypotheses()->scoringLayout());
   EXPECT_EQ(p.caption(), "Working Hypotheses");
-  EXPECT_EQ(f.findMdiChild("HypWClass")->geometry(), QRect(1, 2, 254, 390));
+  EXPECT_EQ(f.findMdiChild(wclass::hypotheses)->geometry(), QRect(1, 2, 254, 390));
   EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"To add hypothesis, click \"Add New Hyp\""});
   EXPECT_FALSE(f.action(307)->isEnabled());
 
@@ -313,7 +314,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_FALSE(s.simulation.caseUnsolved);
   EXPECT_GT(caseFindings(s).count, findingsBefore);
   // After the congratulations the program's differential is shown, and the debrief.
-  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  EXPECT_NE(f.findMdiChild(wclass::differential), nullptr);
   ASSERT_NE(DebriefWindow::find(f), nullptr);
   EXPECT_TRUE(DebriefWindow::find(f)->text()->toPlainText().contains("Simulated disease: congestive heart failure"));
   EXPECT_GT(questionsAsked(s), asked);
@@ -336,7 +337,7 @@ TEST(SimulationWindows, EndCaseOpensTheDebriefWhichPrintsAndExports) {
   QApplication::processEvents();
   DebriefWindow* w = DebriefWindow::find(f);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(f.topChildClass(), "DebriefWClass");
+  EXPECT_EQ(f.topChildClass(), wclass::debrief);
   const QString text = w->text()->toPlainText();
   EXPECT_TRUE(text.startsWith("DEBRIEF\n"));
   EXPECT_TRUE(text.contains("Simulated disease: acute myocardial infarction"));
@@ -473,7 +474,7 @@ TEST(SimulationWindows, AWholeSimulationByKeysAndClicksAloneToTheCongratulations
   // Show Scores from the Workup menu: the graph of the scores, one point a request.
   QApplication::processEvents();
   chooseCommand(f, 307);
-  QMdiSubWindow* scores = f.findMdiChild("SimGrafWClass");
+  QMdiSubWindow* scores = f.findMdiChild(wclass::scoreHistory);
   ASSERT_NE(scores, nullptr);
   EXPECT_TRUE(scores->isVisible());
   s.caseRecord.modified = false;
@@ -516,7 +517,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
     SeenMessage seen;
     ModalScript script;
     script.message(QMessageBox::Cancel, &seen);
-    QTimer::singleShot(0, [&f] { f.findMdiChild("HypWClass")->close(); });
+    QTimer::singleShot(0, [&f] { f.findMdiChild(wclass::hypotheses)->close(); });
     ASSERT_TRUE(script.waitFinished());
     EXPECT_EQ(seen.caption, "Caution");
   }
@@ -526,7 +527,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   {
     ModalScript script;
     script.message(QMessageBox::No);
-    QTimer::singleShot(0, [&f] { f.findMdiChild("HypWClass")->close(); });
+    QTimer::singleShot(0, [&f] { f.findMdiChild(wclass::hypotheses)->close(); });
     ASSERT_TRUE(script.waitFinished());
   }
   QApplication::processEvents();
@@ -564,7 +565,7 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
   }
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
   EXPECT_FALSE(s.caseRecord.simulation);
-  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  EXPECT_NE(f.findMdiChild(wclass::differential), nullptr);
   EXPECT_EQ(p.hypotheses(), nullptr);
   // The findings asked for and the hidden patient are all in the consultation.
   EXPECT_GT(caseFindings(s).count, findings);
@@ -591,8 +592,8 @@ TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSi
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.simulation);
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
-  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
-  EXPECT_NE(f.findMdiChild("HstListWClass"), nullptr);
+  EXPECT_NE(f.findMdiChild(wclass::differential), nullptr);
+  EXPECT_NE(f.findMdiChild(wclass::patientData), nullptr);
   EXPECT_EQ(p.hypotheses(), nullptr);
   EXPECT_GT(caseFindings(s).count, 1);
   s.caseRecord.modified = false;
@@ -623,7 +624,7 @@ TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereI
   ASSERT_EQ(lineOf(top), -1);
   s.caseRecord.modified = false;
   ASSERT_TRUE(f.command(302));
-  EXPECT_NE(f.findMdiChild("DiffWClass"), nullptr);
+  EXPECT_NE(f.findMdiChild(wclass::differential), nullptr);
   ASSERT_EQ(lineOf(top), 1);
   EXPECT_EQ(rowsOf(w->list()).size(), s.simulation.hypothesisCount);
   SeenMessage seen;
