@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <initializer_list>
+#include <utility>
 
 #include "case/case_record.h"
 #include "case/differential.h"
@@ -51,6 +53,7 @@ MainFrame::MainFrame(Session& s, QtUiPort& port) : s_(s), port_(port) {
   mdi_->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
   setCentralWidget(mdi_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateCommands(); });
+  addOwnCommands();
   addCommandShortcuts();
   addWindowKeys(*this);
   installHelpKey(*this);
@@ -100,7 +103,7 @@ void MainFrame::rebuildMenus() {
 
 void MainFrame::updateCommands() {
   for (auto it = actions_.begin(); it != actions_.end(); ++it) it.value()->setEnabled(s_.mode.enabled(it.key()));
-  if (QAction* a = actions_.value(101)) a->setText(toQt(s_.mode.sideItemText));
+  if (QAction* a = actions_.value(cmd::switchSide)) a->setText(toQt(s_.mode.sideItemText));
   updateTitle();
 }
 
@@ -181,52 +184,48 @@ bool MainFrame::dispatch(int number) {
   if (!s_.mode.enabled(number)) return false;
   // Commands of a menu in force are dispatched here; anything else belongs to the top child,
   // which ignores what it does not know.
-  if (number >= 200 && number <= 205) return false;
+  if (number >= cmd::altBackspace && number <= cmd::deleteSelection) return false;
   emit commandRun(number);
-  if (auto h = handlers_.find(number); h != handlers_.end()) {
-    h.value()();
-    return true;
-  }
-  // New (102), Show Differential (302) and Disease->Findings (403) are the simulation window
-  // code's, which serves both sides.
-  switch (number) {
-    case 101: switchSide(); return true;
-    case 104: closeCase(); return true;
-    case 103:
-      openCaseCommand(*this);
-      return true;
-    case 105: saveCurrentCase(); return true;
-    case 106:
-      if (saveCaseAs(s_, saveDialogsFor(*this))) noteSavedCase();
-      return true;
-    case 110: {
-      // A window with its own export (the debrief) writes itself; else the case is exported.
-      QWidget* top = findChildWindow(topChildClass());
-      if (!top || !QMetaObject::invokeMethod(top, "exportContents")) exportText(s_, saveDialogsFor(*this));
-      return true;
-    }
-    case 107: close(); return true;
-    case 108: printTopWindow(); return true;
-    case 111: printTopWindowToPdf(); return true;
-    case 109: about(); return true;
-    case 206: changePatientData(); return true;
-    case 207: runPreferencesDialog(*this); return true;
-    case 208: runAprioriTablesDialog(*this); return true;
-    case 301: addPatientData(); return true;
-    case 303:
-    case 304:
-    case 305:
-    case 306:
-      runMostUsefulInformation(s_, static_cast<InfoCategory>(number - 303), [this] { refreshCase(); });
-      return true;
-    case 310: showComments(); return true;
-    case 401: explainFindingCommand(); return true;
-    case 701: help("General"); return true;
-    case 702: help("Menus"); return true;
-    case 703: help("Browse"); return true;
-    case 704: help("Theory"); return true;
-    default: return false;
-  }
+  const auto h = handlers_.find(number);
+  if (h == handlers_.end()) return false;
+  h.value()();
+  return true;
+}
+
+void MainFrame::addOwnCommands() {
+  // New, Show Differential and Disease->Findings are the simulation windows' (their code serves
+  // both sides); the other subsystems' commands come with their installers.
+  setCommandHandler(cmd::switchSide, [this] { switchSide(); });
+  setCommandHandler(cmd::openCase, [this] { openCaseCommand(*this); });
+  setCommandHandler(cmd::closeCase, [this] { closeCase(); });
+  setCommandHandler(cmd::saveCase, [this] { saveCurrentCase(); });
+  setCommandHandler(cmd::saveCaseAs, [this] {
+    if (saveCaseAs(s_, saveDialogsFor(*this))) noteSavedCase();
+  });
+  setCommandHandler(cmd::exitProgram, [this] { close(); });
+  setCommandHandler(cmd::print, [this] { printTopWindow(); });
+  setCommandHandler(cmd::about, [this] { about(); });
+  setCommandHandler(cmd::exportText, [this] {
+    // A window with its own export (the debrief) writes itself; else the case is exported.
+    QWidget* top = findChildWindow(topChildClass());
+    if (!top || !QMetaObject::invokeMethod(top, "exportContents")) exportText(s_, saveDialogsFor(*this));
+  });
+  setCommandHandler(cmd::printToPdf, [this] { printTopWindowToPdf(); });
+  setCommandHandler(cmd::patientData, [this] { changePatientData(); });
+  setCommandHandler(cmd::preferences, [this] { runPreferencesDialog(*this); });
+  setCommandHandler(cmd::aprioriTables, [this] { runAprioriTablesDialog(*this); });
+  setCommandHandler(cmd::addPatientData, [this] { addPatientData(); });
+  for (auto [number, category] : {std::pair{cmd::mostUsefulInformation, InfoCategory::any},
+                                   std::pair{cmd::mostUsefulHistory, InfoCategory::history},
+                                   std::pair{cmd::mostUsefulPhysicalExam, InfoCategory::physicalExam},
+                                   std::pair{cmd::mostUsefulTest, InfoCategory::test}})
+    setCommandHandler(number, [this, category] { runMostUsefulInformation(s_, category, [this] { refreshCase(); }); });
+  setCommandHandler(cmd::comments, [this] { showComments(); });
+  setCommandHandler(cmd::explainFinding, [this] { explainFindingCommand(); });
+  setCommandHandler(cmd::helpGeneral, [this] { help("General"); });
+  setCommandHandler(cmd::helpMenus, [this] { help("Menus"); });
+  setCommandHandler(cmd::helpBrowse, [this] { help("Browse"); });
+  setCommandHandler(cmd::helpTheory, [this] { help("Theory"); });
 }
 
 bool MainFrame::confirmDiscard(bool forced) {
@@ -322,7 +321,7 @@ void MainFrame::addRecentCases(QMenu* file) {
   for (QAction* a : file->actions())
     if (a->objectName().startsWith("recent")) delete a;
   const QStringList recent = recentCases();
-  QAction* exit = actions_.value(107);
+  QAction* exit = actions_.value(cmd::exitProgram);
   if (recent.isEmpty() || !exit) return;
   int n = 0;
   for (const QString& path : recent) {
@@ -334,10 +333,10 @@ void MainFrame::addRecentCases(QMenu* file) {
     a->setToolTip(path);
     a->setStatusTip(path);
     connect(a, &QAction::triggered, this, [this, path] {
-      if (s_.mode.enabled(103)) openCaseFile(*this, path.toStdString());
+      if (s_.mode.enabled(cmd::openCase)) openCaseFile(*this, path.toStdString());
       updateTitle();
     });
-    a->setEnabled(s_.mode.enabled(103));
+    a->setEnabled(s_.mode.enabled(cmd::openCase));
     file->insertAction(exit, a);
   }
   file->insertSeparator(exit)->setObjectName("recentSeparator");
@@ -480,7 +479,7 @@ void MainFrame::changePatientData() {
   selectData(*this);
   s_.selection.changeMode = false;
   refreshCase();
-  enableCommand(206, false);
+  enableCommand(cmd::patientData, false);
 }
 
 bool MainFrame::fillChangeBuffer() {
@@ -508,7 +507,7 @@ bool MainFrame::fillChangeBuffer() {
 void MainFrame::retractPatientData() {
   // What Patient Data's change dialog does when the selected answers are set back to open,
   // without the dialog.
-  if (!s_.mode.enabled(206) || !fillChangeBuffer()) return;
+  if (!s_.mode.enabled(cmd::patientData) || !fillChangeBuffer()) return;
   std::vector<std::int16_t> chosen;
   const FindingList& buffer = selectionBuffer(s_);
   for (int i = 0; i < buffer.count; ++i) chosen.push_back(buffer.codeIndexAt(i));
@@ -522,7 +521,7 @@ void MainFrame::retractPatientData() {
   s_.selection.changeMode = false;
   s_.caseRecord.modified = true;
   refreshCase();
-  enableCommand(206, false);
+  enableCommand(cmd::patientData, false);
 }
 
 void MainFrame::explainFindingCommand() {

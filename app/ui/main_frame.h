@@ -1,6 +1,6 @@
 // The frame window ZoradWClass: the MDI client holding every child window, the menu bar built
 // from the command tables for the menu state in force, one updateCommands() that enables the
-// commands the mode allows, and the dispatch of command numbers. The commands of a case (New,
+// commands the mode allows, and one table of command handlers. The commands of a case (New,
 // Close, the side switch, the save prompt) live here too; the windows and dialogs they open
 // are in the ui/ folders of their subsystems.
 #pragma once
@@ -43,8 +43,9 @@ public:
   void changeMenuState(MenuState state);
   // Runs a command by number; false when it is disabled or unknown.
   bool command(int number);
-  // Gives a command number to the window code of a subsystem; a handler runs before the
-  // frame's own commands, so the subsystems' windows keep their commands beside them.
+  // What a command runs: one table for every command, the frame's own set at its construction
+  // and each subsystem's by its installer, so that the windows keep their commands beside them.
+  // A number given again replaces the handler it had.
   void setCommandHandler(int number, std::function<void()> handler);
   QAction* action(int number) const { return actions_.value(number); }
 
@@ -105,6 +106,8 @@ protected:
 
 private:
   bool dispatch(int number);
+  // The commands of the case, the files, printing and help, which the frame runs itself.
+  void addOwnCommands();
   // The selection buffer from the patient data's selected findings (at most 40); false with none.
   bool fillChangeBuffer();
   void addCommandShortcuts();
