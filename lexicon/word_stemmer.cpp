@@ -1,6 +1,8 @@
 #include "lexicon/word_stemmer.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace zorad {
 namespace {
@@ -184,16 +186,63 @@ private:
   int len_ = 0;
 };
 
+bool endsWithOneOf(std::string_view rest, std::initializer_list<std::string_view> endings) {
+  for (std::string_view e : endings)
+    if (rest == e) return true;
+  return false;
+}
+
 }  // namespace
 
+std::string americanSpelling(std::string w) {
+  for (char& c : w)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // oedema, oesophagus, oestrogen; diarrhoea, dyspnoea; coeliac; foetor.
+  if (w.rfind("oed", 0) == 0 || w.rfind("oes", 0) == 0) w.erase(0, 1);
+  for (std::size_t at = w.find("oea"); at != std::string::npos; at = w.find("oea", at + 1))
+    if (at > 0 && (w[at - 1] == 'h' || w[at - 1] == 'n')) w.erase(at, 1);
+  for (std::string_view from : {"coel", "foet"}) {
+    const std::size_t at = w.find(from);
+    if (at != std::string::npos) w.erase(at + 1, 1);
+  }
+  // haemorrhage, anaemia, leukaemia, caecum, faeces, paediatric, anaesthesia, aetiology, naevus;
+  // not aerobic, nor a final "ae" (vertebrae).
+  for (std::size_t at = w.find("ae"); at != std::string::npos; at = w.find("ae", at))
+    if (at + 2 < w.size() && std::strchr("mcdtsv", w[at + 2]) != nullptr)
+      w.erase(at, 1);
+    else
+      ++at;
+  // colour, tumour, behaviour(al); not hour, four or pour.
+  const std::size_t our = w.find("our", 3);
+  if (our != std::string::npos && endsWithOneOf(std::string_view(w).substr(our + 3), {"", "s", "ed", "ing", "ful", "less", "al", "ite", "ites"}))
+    w.erase(our + 1, 1);
+  // generalised, hospitalisation, recognise, analyse; not noise, raise, exercise or promise.
+  const std::size_t is = w.find("isation");
+  if (is != std::string::npos && endsWithOneOf(std::string_view(w).substr(is + 7), {"", "s"})) w[is + 1] = 'z';
+  for (std::string_view stem : {"lis", "nis", "alys"}) {
+    const std::size_t at = w.rfind(stem);
+    if (at == std::string::npos || at < 2) continue;
+    const std::size_t s = at + stem.size() - 1;
+    if (endsWithOneOf(std::string_view(w).substr(s + 1), {"e", "ed", "es", "ing"})) w[s] = 'z';
+  }
+  // centre, litre, fibre.
+  for (std::string_view end : {"tre", "tres", "tred", "bre", "bres"})
+    if (w.size() >= end.size() + 2 && w.compare(w.size() - end.size(), end.size(), end) == 0) {
+      const std::size_t r = w.size() - end.size() + 1;
+      std::swap(w[r], w[r + 1]);
+    }
+  if (const std::size_t at = w.find("sulph"); at != std::string::npos) w.replace(at, 5, "sulf");
+  if (w.rfind("grey", 0) == 0) w[2] = 'a';
+  return w;
+}
+
 void stemWord(char* word) {
-  Stemmer st(word);
-  st.run();
-  std::memcpy(word, st.text(), static_cast<std::size_t>(st.length()) + 1);
+  const std::string stemmed = stemWord(std::string(word));
+  std::memcpy(word, stemmed.data(), stemmed.size() + 1);
 }
 
 std::string stemWord(std::string word) {
-  Stemmer st(word.c_str());
+  Stemmer st(americanSpelling(std::move(word)).c_str());
   st.run();
   return std::string(st.text(), static_cast<std::size_t>(st.length()));
 }

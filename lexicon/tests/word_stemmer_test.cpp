@@ -130,5 +130,25 @@ TEST(StemWord, CutsALongerWordTo79Characters) {
   EXPECT_EQ(stemWord(word + "s"), std::string(kMaxStemmedWord, 'a'));
 }
 
+// A British spelling is stemmed as the American one the texts use; words that only look alike
+// keep theirs.
+TEST(StemWord, BritishSpellingsMeetTheAmericanStems) {
+  const std::pair<const char*, const char*> same[] = {
+      {"oedema", "edema"},           {"Oesophageal", "esophageal"}, {"diarrhoea", "diarrhea"},
+      {"dyspnoea", "dyspnea"},       {"coeliac", "celiac"},         {"foetor", "fetor"},
+      {"haemorrhages", "hemorrhages"}, {"anaemia", "anemia"},       {"hyperkalaemia", "hyperkalemia"},
+      {"faeces", "feces"},           {"paediatric", "pediatric"},   {"anaesthesia", "anesthesia"},
+      {"aetiology", "etiology"},     {"colour", "color"},           {"tumours", "tumors"},
+      {"behavioural", "behavioral"}, {"generalised", "generalized"}, {"hospitalisation", "hospitalization"},
+      {"recognise", "recognize"},    {"paralysed", "paralyzed"},    {"centre", "center"},
+      {"litres", "liters"},          {"fibre", "fiber"},            {"sulphonylurea", "sulfonylurea"},
+      {"grey", "gray"},
+  };
+  for (const auto& [british, american] : same) EXPECT_EQ(stemWord(std::string(british)), stemWord(std::string(american))) << british;
+  for (const char* word : {"hour", "hours", "four", "pour", "noise", "raised", "exercise", "promise", "bruise", "aerobic",
+                           "vertebrae", "toes", "shoes", "does", "analysis", "lisinopril", "malaise", "anise", "tre"})
+    EXPECT_EQ(americanSpelling(word), word) << word;
+}
+
 }  // namespace
 }  // namespace zorad
