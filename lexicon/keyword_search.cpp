@@ -128,10 +128,14 @@ int searchEntryPlain(LexiconContext& s, std::string entry, std::vector<std::int1
   const int n = tokenizeKeywords(entry.data(), words, kMaxEntryWords, stem);
   if (n <= 0 || n > kMaxEntryWords) return kSearchNothing;
 
+  // A word of one character would begin too many keys: it is looked up whole.
+  auto lookup = [&](const char* word, std::int16_t* into) {
+    return std::strlen(word) < 2 ? lookupWholeKeyword(s, word, into, kMaxWordHits) : lookupKeyword(s, word, into, kMaxWordHits);
+  };
   std::vector<std::int16_t> a(kMaxWordHits), b(kMaxWordHits);
-  a.resize(static_cast<std::size_t>(lookupKeyword(s, words[0].text, a.data(), kMaxWordHits)));
+  a.resize(static_cast<std::size_t>(lookup(words[0].text, a.data())));
   for (int w = 1; w < n && !a.empty(); ++w) {
-    const int bCount = lookupKeyword(s, words[w].text, b.data(), kMaxWordHits);
+    const int bCount = lookup(words[w].text, b.data());
     if (bCount == 0) return kSearchNothing;
     intersectHits(s, a, b.data(), bCount);
   }
@@ -204,20 +208,29 @@ int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter fi
 
   for (int i = 0; i < count; ++i) {
     const std::size_t before = out.results.size();
-    bool found = false;
     int relationResult = kSearchNothing;
-    if (s.wordRelationsEnabled) {
-      relationResult = relationSearch(s, entries[i], filter, out);
-      found = relationResult == kSearchFound;
-    } else {
-      std::string entry = entries[i];
+    bool tooGeneral = false;
+    auto searchEntry = [&](const char* text) {
+      if (s.wordRelationsEnabled) {
+        relationResult = relationSearch(s, text, filter, out);
+        return relationResult == kSearchFound;
+      }
+      std::string entry = text;
       normalizeKeywordText(entry);
       std::vector<std::int16_t> raw;
-      found = searchEntryPlain(s, entry, raw, true) == kSearchFound;
-      if (found) {
-        std::sort(raw.begin(), raw.end());
-        if (acceptHits(s, raw, filter, out) < 0) return kSearchNothing;
-      }
+      if (searchEntryPlain(s, entry, raw, true) != kSearchFound) return false;
+      std::sort(raw.begin(), raw.end());
+      tooGeneral = acceptHits(s, raw, filter, out) < 0;
+      return !tooGeneral;
+    };
+    bool found = searchEntry(entries[i]);
+    if (tooGeneral) return kSearchNothing;
+    // "Severe headache" is the headache when no line grades it: the words that only grade, time
+    // or call a result positive are left out once the whole entry has found nothing.
+    if (!found && relationResult != kSearchRefused && out.failedWord != "?") {
+      const std::string plain = withoutQualifiers(entries[i]);
+      if (!plain.empty()) found = searchEntry(plain.c_str());
+      if (tooGeneral) return kSearchNothing;
     }
     if (!found) {
       entryString = entries[i];

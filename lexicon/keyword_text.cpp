@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "lexicon/word_stemmer.h"
 
@@ -21,6 +23,16 @@ constexpr std::string_view kStopWords[] = {
     "there",   "this",   "three", "to",      "told",    "two",    "you",    "your",   "was",
     "which",   "with",   "work",  "worked"};
 static_assert(sizeof kStopWords / sizeof kStopWords[0] == 85);
+
+// Grades, time courses and a positive result: dropped only when an entry finds nothing with them.
+constexpr std::string_view kQualifierWords[] = {
+    "severe",    "severely",  "mild",       "mildly",      "moderate",   "slight",      "marked",
+    "massive",   "large",     "huge",       "intense",     "extreme",    "significant", "bad",
+    "terrible",  "very",      "sudden",     "suddenly",    "acute",      "acutely",     "chronic",
+    "recent",    "recently",  "new",        "known",       "previous",   "previously",  "prior",
+    "ongoing",   "persistent", "progressive", "increasing", "worsening", "gradual",     "constant",
+    "intermittent", "recurrent", "repeated", "frequent",   "occasional", "longstanding", "long-standing",
+    "positive"};
 
 bool isSeparator(char c) {
   return c == '\t' || c == '\n' || std::strchr(".()*#!%:&,?", c) != nullptr;
@@ -44,6 +56,37 @@ void copyEntry(char* to, const char* from, std::size_t length) {
 
 bool isStopWord(std::string_view word) {
   return std::find(std::begin(kStopWords), std::end(kStopWords), word) != std::end(kStopWords);
+}
+
+bool isQualifierWord(std::string_view word) {
+  static const std::vector<std::string> stems = [] {
+    std::vector<std::string> out;
+    for (std::string_view q : kQualifierWords) out.push_back(stemWord(std::string(q)));
+    return out;
+  }();
+  return std::find(std::begin(kQualifierWords), std::end(kQualifierWords), word) != std::end(kQualifierWords) ||
+         std::find(stems.begin(), stems.end(), word) != stems.end();
+}
+
+std::string withoutQualifiers(std::string_view entry) {
+  std::string text(entry);
+  normalizeKeywordText(text);
+  std::string kept;
+  bool dropped = false, other = false;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t end = text.find(' ', p);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(p, end - p);
+    p = end + 1;
+    if (isQualifierWord(word)) {
+      dropped = true;
+      continue;
+    }
+    other = other || !isStopWord(word);
+    kept += (kept.empty() ? "" : " ") + word;
+  }
+  return dropped && other ? kept : std::string();
 }
 
 void normalizeKeywordText(char* text) {

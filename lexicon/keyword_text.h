@@ -22,6 +22,16 @@ struct KeywordSlot {
 // True when the word equals one of the 85 stop words exactly (case included).
 bool isStopWord(std::string_view word);
 
+// True for a word that only grades or times what it goes with, or gives a test's result as
+// positive ("severe", "sudden", "recent", "known", "positive"; lower case, as typed or stemmed):
+// the texts often leave such words out, so an entry that finds nothing with them is searched
+// again without them. Words that turn a finding round ("no", "normal", "negative") are none.
+bool isQualifierWord(std::string_view word);
+
+// The entry's words without its qualifier words, normalised; empty when it has none, or
+// nothing but them and stop words.
+std::string withoutQualifiers(std::string_view entry);
+
 // In place: A to Z lower-cased, the characters of ".()*#!%:&,?", tab and newline become blanks,
 // leading and trailing blanks go and runs of blanks become one.
 void normalizeKeywordText(char* text);

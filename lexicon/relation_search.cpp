@@ -251,9 +251,11 @@ bool isOneWayWord(LexiconContext& s, std::string_view word) {
 std::vector<RelationPosition> relationPositions(LexiconContext& s, const KeywordSlot* w, int n) {
   // Each phrase is tested once, in the order the rules ask, and used as its test found it.
   std::map<std::pair<int, int>, Expansion> tested;
+  auto oneCharacter = [&](int from, int to) { return from == to && std::strlen(w[from].text) < 2; };
   auto expansion = [&](int from, int to) -> const Expansion& {
     auto it = tested.find({from, to});
-    if (it == tested.end()) it = tested.emplace(std::make_pair(from, to), expandTerm(s, joined(w, from, to))).first;
+    if (it == tested.end())
+      it = tested.emplace(std::make_pair(from, to), expandTerm(s, joined(w, from, to), oneCharacter(from, to))).first;
     return it->second;
   };
   auto passes = [&](int from, int to) { return expansion(from, to).related; };
@@ -324,6 +326,7 @@ std::vector<RelationPosition> relationPositions(LexiconContext& s, const Keyword
     // word it begins leads.
     p.oneWay = p.from == p.to && p.expansion.related && isOneWayWord(s, w[p.from].text);
     if (p.oneWay) p.expansion = expandTerm(s, w[p.from].text, true);
+    p.oneWay = p.oneWay || oneCharacter(p.from, p.to);
     positions.push_back(std::move(p));
   }
   return positions;
@@ -335,8 +338,13 @@ int relationSearch(LexiconContext& s, const char* entry, KeywordFilter filter, K
   KeywordSlot w[kMaxRelationWords];
   const int n = tokenizeKeywords(text, w, kMaxRelationWords, true);
   if (n == kTooManyWords) return kSearchRefused;
+  // A word of one character is looked up whole ("T wave", "vitamin D"); one that is no key of
+  // the dictionary is refused, as it would begin too many.
   for (int i = 0; i < n; ++i)
     if (std::strlen(w[i].text) < 2) {
+      std::vector<std::int16_t> whole;
+      searchWordWhole(s, w[i].text, whole);
+      if (!whole.empty()) continue;
       s.messenger.showInfo("Keywords should be at least 2 characters !");
       return kSearchRefused;
     }

@@ -48,7 +48,8 @@ void phraseHits(LexiconContext& s, std::string_view phrase, std::vector<std::int
 bool isOneWayWord(LexiconContext& s, std::string_view word);
 
 // One position of an entry's words (words from to to, one word when they are equal) with the
-// alternatives it is searched by; oneWay for a single one-way word.
+// alternatives it is searched by; oneWay for a single one-way word, or a word of one character,
+// which is looked up whole.
 struct RelationPosition {
   int from = 0, to = 0;
   Expansion expansion;
@@ -60,7 +61,8 @@ struct KeywordSlot;
 std::vector<RelationPosition> relationPositions(LexiconContext& s, const KeywordSlot* words, int n);
 
 // Searches one entry, storing accepted hits in out.results. kSearchFound when this entry stored
-// results, kSearchRefused when it was refused (too many words, a word of one character), else
+// results, kSearchRefused when it was refused (too many words, a word of one character that is
+// no whole key of the dictionary), else
 // kSearchNothing, with out.failedWord set to the alternative of a position that found nothing.
 int relationSearch(LexiconContext& s, const char* entry, KeywordFilter filter, KeywordSearchResult& out);
 

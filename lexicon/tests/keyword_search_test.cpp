@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lexicon/keyword_text.h"
 #include "lexicon/lexicon_offer.h"
 #include "lexicon/tests/search_fixture.h"
 
@@ -101,6 +102,35 @@ TEST(KeywordSearch, NothingFoundReturnsTheEntryAndItsNumber) {
   EXPECT_TRUE(t.search("zebra; stripes", KeywordFilter::consultation, &rc).empty());
   EXPECT_EQ(rc, kSearchRefused);
   EXPECT_EQ(t.ui.messages.size(), 2u);
+}
+
+// Words that only grade, time or call a result positive are left out when the entry finds
+// nothing with them, never when it does; words that turn a finding round are kept.
+TEST(KeywordSearch, QualifierWordsAreLeftOutOnlyWhenNothingHasThem) {
+  Search t;
+  struct Case {
+    const char* typed;
+    Codes found;
+  } cases[] = {
+      {"severe palpitations", {"1.10.3"}},
+      {"sudden onset palpitations", {}},         // "onset" is no word of the dictionary
+      {"recent fever; chest x-ray positive", {"1.11.1", "7.1"}},
+      {"prior pericarditis", {"1.20.1"}},        // found with it: kept
+      {"known prior pericarditis", {"1.20.1", "{.1.2"}},  // not with one of them: both go
+      {"normal chest x-ray infiltrate", {}},
+      {"severe", {}},                             // nothing else to search
+  };
+  for (const Case& c : cases) {
+    int rc = -1;
+    EXPECT_EQ(t.search(c.typed, KeywordFilter::consultation, &rc), c.found) << c.typed;
+    EXPECT_EQ(rc, c.found.empty() ? 0 : kSearchFound) << c.typed;
+  }
+  // What failed is handed back whole, for the lexicon.
+  t.search("sudden onset palpitations");
+  EXPECT_EQ(t.lastText, "sudden onset palpitations");
+  EXPECT_EQ(withoutQualifiers("Severe, SUDDEN chest pain"), "chest pain");
+  EXPECT_EQ(withoutQualifiers("chest pain"), "");
+  EXPECT_EQ(withoutQualifiers("severe and sudden"), "");
 }
 
 TEST(KeywordSearch, ConsultationKeepsTheMostGeneralFindingAndOpenFrames) {

@@ -152,6 +152,25 @@ TEST(WordRelations, APhraseThatOnlyBeginsARelationTermStillFindsItsOwnWords) {
   EXPECT_EQ(t.search("primary hypertension"), (Codes{"1.10.2"}));
 }
 
+// A word of one character is a key whole ("T waves"), not the beginning of every word with its
+// letter; one the dictionary does not hold is refused as before. The same without relations.
+TEST(WordRelations, AOneCharacterWordIsLookedUpWhole) {
+  const std::vector<test::KeyedCode> findings = {{"11.1", "peaked T waves"}, {"11.2", "tall waves"},
+                                                 {"6.1", "tender abdomen"}, {"1.12", "type 2 diabetes"}};
+  for (bool relations : {true, false}) {
+    test::SearchSession t(test::KbFixture{}, findings);
+    if (relations) {
+      writeRelations(t.dir.path(), {term(2, "peaked"), term(3, "tented")});
+      startRelations(t);
+    }
+    ASSERT_EQ(t.s.wordRelationsEnabled, relations);
+    EXPECT_EQ(t.search("t waves"), (Codes{"11.1"})) << relations;
+    EXPECT_TRUE(t.search("T").empty()) << relations;  // one character alone is no entry
+    EXPECT_EQ(t.search("type 2 diabetes"), (Codes{"1.12"})) << relations;
+    EXPECT_TRUE(t.ui.messages.empty()) << relations;
+  }
+}
+
 TEST(WordRelations, RefusalsAndFailures) {
   Related t;
   int rc = -1;
