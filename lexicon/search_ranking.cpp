@@ -11,6 +11,7 @@
 #include "lexicon/lexicon_context.h"
 #include "lexicon/relation_search.h"
 #include "lexicon/selection.h"
+#include "lexicon/word_stemmer.h"
 
 namespace zorad {
 namespace {
@@ -120,9 +121,12 @@ bool reaches(const std::vector<std::string>& keys, const std::string& term) {
 // How many words of the code's own text neither a typed word nor a term that reaches the code
 // begins: none for the line that is the term itself.
 int wordsBeside(const std::vector<TypedEntry>& entries, const std::vector<std::string>& own,
-                const std::vector<std::string>& all) {
-  // Units and numbers ("mg/dl", "10") are no words a user leaves out.
-  auto word = [](const std::string& k) {
+                const std::vector<std::string>& all, bool measured) {
+  // Units and numbers ("mg/dl", "10") are no words a user leaves out, nor the blood a measured
+  // value is taken from: "creatinine" is the serum creatinine before the urine creatinine.
+  static const std::vector<std::string> specimen = {stemWord(std::string("serum")), stemWord(std::string("plasma")), stemWord(std::string("blood"))};
+  auto word = [&](const std::string& k) {
+    if (measured && std::find(specimen.begin(), specimen.end(), k) != specimen.end()) return false;
     const bool letters = std::any_of(k.begin(), k.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return letters && std::none_of(k.begin(), k.end(), [](char c) { return c == '/' || c == '%' || (c & 0x80); });
   };
@@ -200,6 +204,31 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     return it->second;
   };
   const KnowledgeBase& kb = s.kb;
+  auto codeKeys = [&](std::int16_t c) {
+    CodeKeys k;
+    k.own = keys(c);
+    k.all = k.own;
+    for (std::int16_t a : ancestors(s, c, true)) {
+      const std::vector<std::string>& above = keys(a);
+      k.all.insert(k.all.end(), above.begin(), above.end());
+    }
+    return k;
+  };
+  // A qualifier word that none of the codes has was left out by the search, and is by the
+  // ranking too.
+  std::vector<std::vector<bool>> leftOut;
+  for (const TypedEntry& e : entries) {
+    std::vector<bool> out(e.positions.size(), false);
+    for (std::size_t q = 0; q < e.positions.size(); ++q) {
+      const RelationPosition& p = e.positions[q];
+      bool qualifiers = true;
+      for (int i = p.from; i <= p.to; ++i) qualifiers = qualifiers && isQualifierWord(e.words[static_cast<std::size_t>(i)]);
+      out[q] = qualifiers && std::none_of(codes.begin(), codes.end(), [&](std::int16_t c) {
+                 return positionScore(e, p, codeKeys(c)) < notReached;
+               });
+    }
+    leftOut.push_back(std::move(out));
+  }
 
   struct Sorted {
     RankedCode r;
@@ -211,17 +240,13 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
   std::vector<Sorted> sorted;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const std::int16_t c = codes[i];
-    CodeKeys k;
-    k.own = keys(c);
-    k.all = k.own;
-    for (std::int16_t a : ancestors(s, c, true)) {
-      const std::vector<std::string>& above = keys(a);
-      k.all.insert(k.all.end(), above.begin(), above.end());
-    }
+    const CodeKeys k = codeKeys(c);
     int best = notReached;
-    for (const TypedEntry& e : entries) {
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const TypedEntry& e = entries[n];
       int worst = ownWord;
-      for (const RelationPosition& p : e.positions) worst = std::max(worst, positionScore(e, p, k));
+      for (std::size_t q = 0; q < e.positions.size(); ++q)
+        if (!leftOut[n][q]) worst = std::max(worst, positionScore(e, e.positions[q], k));
       best = std::min(best, worst);
     }
     // Findings are what is entered: a disease counts one level deeper, an intermediate decision,
@@ -235,14 +260,16 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     // A finding stands before every disease here (a prior is at most 1).
     const float prior = !frame ? 2.0f : f >= 0 && kb.frameKind(f) == framekind::bayesian ? kb.framePrior(f) : 0.0f;
     sorted.push_back({{c, kindOf(best), static_cast<int>(i)}, best, -literalWords(entries, keyedText(s, c)),
-                      codeLength(kb.codeBytes(c)) + below, yesNo, wordsBeside(entries, k.own, k.all), -prior});
+                      codeLength(kb.codeBytes(c)) + below, yesNo, wordsBeside(entries, k.own, k.all, !yesNo && !frame), -prior});
   }
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-    return std::tie(a.score, a.literal, a.depth, a.yesNo, a.prior, a.words) <
-           std::tie(b.score, b.literal, b.depth, b.yesNo, b.prior, b.words);
-  });
+  auto key = [](const Sorted& a) { return std::tie(a.score, a.literal, a.depth, a.yesNo, a.prior, a.words); };
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) { return key(a) < key(b); });
   std::vector<RankedCode> out;
-  for (const Sorted& x : sorted) out.push_back(x.r);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    RankedCode r = sorted[i].r;
+    r.tier = i > 0 && key(sorted[i]) == key(sorted[i - 1]) ? out.back().tier : static_cast<int>(i);
+    out.push_back(r);
+  }
   return out;
 }
 

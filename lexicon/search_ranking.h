@@ -32,6 +32,7 @@ struct RankedCode {
   std::int16_t code = 0;
   MatchKind match = MatchKind::prefix;
   int position = 0;  // where the code stood in the list given
+  int tier = 0;      // the place of the first code ranked level with it: 0 for those tied with the best
 };
 
 // The codes ordered best first: by how they were reached (a word of the code's own text before
@@ -39,7 +40,9 @@ struct RankedCode {
 // depth (the shallowest first; a frame one level deeper, an intermediate decision two), then a
 // measured value before a yes/no finding, then the commoner disease, then by the number of words
 // of its text that neither the typed words nor their related terms begin (the line that is the
-// term itself before longer ones; units and numbers left out), then as given. typed is the
+// term itself before longer ones; units and numbers left out, and the serum, plasma or blood of a
+// measured value), then as given. A qualifier word (isQualifierWord) that no code has counts for
+// none. typed is the
 // entry string as searched (entries separated by ";").
 std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typed, const std::vector<std::int16_t>& codes);
 

@@ -138,6 +138,37 @@ TEST(SearchRanking, TheTypedTermItselfAtTheShallowestLevelComesFirst) {
   EXPECT_EQ(parentTexts(t.s, offered[0]), (std::vector<std::string>{"urea nitrogen and creatinine"}));
 }
 
+// A measured value is taken from the blood unless the typed words name another fluid; lines the
+// ranking cannot tell apart share a tier; a qualifier word that no line has weighs for none.
+TEST(SearchRanking, SerumBeforeOtherFluidsAndTiesShareATier) {
+  const std::vector<test::KeyedCode> findings = {
+      {"7.1", "serum electrolytes"},       {"7.1.1", "serum sodium === (135-145)", true},
+      {"10.3", "urine sodium"},            {"10.3.1", "urine sodium === (20-200)", true},
+      {"14.15", "ascitic fluid analysis"}, {"14.15.2", "ascitic albumin === (0-5)", true},
+      {"7.5", "liver tests"},              {"7.5.6", "serum albumin === (3.5-5.0)", true},
+      {"1.7", "symptoms"},                 {"1.7.10", "loss of vision"},
+      {"1.15", "eye symptoms"},            {"1.15.6", "blurring of vision"},
+      {"1.7.1", "headache"},               {"1.7.1.1", "headache, worst of life"}};
+  test::SearchSession t(test::KbFixture{}, findings);
+  auto ranked = [&](const std::string& typed) {
+    t.search(typed);
+    std::vector<std::pair<std::string, int>> out;
+    for (const RankedCode& r : rankFoundCodes(t.s, typed, offeredCodes(t.s, t.last.results)))
+      out.emplace_back(test::dotted(t.s.kb, r.code), r.tier);
+    return out;
+  };
+  using Tiers = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(ranked("sodium"), (Tiers{{"7.1.1", 0}, {"10.3.1", 1}}));
+  EXPECT_EQ(ranked("urine sodium"), (Tiers{{"10.3.1", 0}}));
+  EXPECT_EQ(ranked("albumin"), (Tiers{{"7.5.6", 0}, {"14.15.2", 1}}));
+  EXPECT_EQ(ranked("vision"), (Tiers{{"1.7.10", 0}, {"1.15.6", 0}}));
+  const Tiers headache = ranked("severe headache");
+  ASSERT_FALSE(headache.empty());
+  EXPECT_EQ(headache.front(), (std::pair<std::string, int>{"1.7.1", 0}));
+  const std::vector<std::int16_t> lines = offeredCodes(t.s, t.last.results);
+  EXPECT_EQ(rankFoundCodes(t.s, "severe headache", lines).front().match, MatchKind::word);
+}
+
 TEST(SearchRanking, TheAnswerListOpensOnTheBestLineUnderItsHeading) {
   Ranked t;
   test::allocateWorkBlocks(t.s);

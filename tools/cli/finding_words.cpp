@@ -11,6 +11,7 @@
 #include "kb/value_limits.h"
 #include "lexicon/keyword_search.h"
 #include "lexicon/keyword_text.h"
+#include "lexicon/search_ranking.h"
 #include "lexicon/selection.h"
 #include "platform/codepage.h"
 
@@ -179,6 +180,14 @@ WordsResolution resolveFindingWords(Session& s, const std::string& words, bool n
   std::vector<std::int16_t> plausible;
   for (const Weighed& w : general)
     if (leading(w) && w.unmatched == fewest) plausible.push_back(w.code);
+  // Lines still level are told apart as the entry dialog's answer list tells them, when its
+  // ranking puts one of them before the others ("creatinine" the serum line, not the urine one).
+  if (plausible.size() > 1) {
+    std::vector<std::int16_t> best;
+    for (const RankedCode& c : rankFoundCodes(s, entry, plausible))
+      if (c.tier == 0) best.push_back(c.code);
+    if (best.size() == 1) plausible = best;
+  }
   if (plausible.size() == 1) {
     r.codeIndex = plausible.front();
     return r;

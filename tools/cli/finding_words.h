@@ -1,8 +1,9 @@
 // A finding named by the words a user would type into the finding entry: the words go through
 // the keyword search of the entry dialog, the lines the user could reach from its results (the
 // results and the lines below them) are weighed by how many of the words their names carry, and
-// the one plausible line is taken. Nothing found, or more than one equally plausible line, is an
-// error naming the words and the lines.
+// the one plausible line is taken; of lines equally plausible so far, the one the entry dialog's
+// ranking puts first, when it puts one first. Nothing found, or more than one equally plausible
+// line, is an error naming the words and the lines.
 #pragma once
 
 #include <cstdint>

@@ -144,5 +144,36 @@ TEST_F(VignetteLines, AVignetteNamesItsDiagnosisWithoutTheParenthesis) {
   EXPECT_EQ(dotted(script.expectations[0].codeIndex), "123.2.2");  // "sepsis (inflammatory response to an infection)"
 }
 
+// On the shipped knowledge base, the words people write in notes: British spellings, a grade
+// or a positive result the texts leave out, a one-letter word, and a value whose fluid is the
+// blood unless another is named, each finding its one line.
+TEST(ShippedVignetteLines, NotesWordsFindTheirLine) {
+  if (!std::filesystem::exists(test::shippedKbHome() / "ZRDFILES" / "dcode.zrd")) GTEST_FAIL() << "the knowledge base is not built";
+  test::CopiedSession run(test::shippedKbHome());
+  ASSERT_TRUE(run.loaded);
+  struct Case {
+    const char* line;
+    const char* code;
+  } cases[] = {
+      {"yes words \"retinal haemorrhages\"", "6.14.3"},
+      {"yes words \"severe headache\"", "1.7.1"},
+      {"yes words \"ANA positive\"", "14.9.1"},
+      {"yes words \"peaked T waves\"", "11.1.9"},
+      {"value words \"creatinine\" 2.1 mg/dL", "7.2.2"},
+      {"value words \"urine sodium\" 12", "10.3.1"},
+      {"value words \"sodium\" 128", "7.1.1"},
+      {"value words \"albumin\" 2.8 g/dL", "7.5.6"},
+      {"value words \"pH\" 7.21", "9.1.1"},
+  };
+  for (const Case& c : cases) {
+    CaseScript script;
+    std::vector<ScriptError> errors;
+    const bool ok = parseCaseScript(run.s, std::string("age 40\n") + c.line + "\n", script, errors);
+    ASSERT_TRUE(ok) << c.line << ": " << (errors.empty() ? "" : errors[0].message);
+    ASSERT_EQ(script.findings.size(), 1u) << c.line;
+    EXPECT_EQ(dottedDecimal(run.s.kb.codeBytes(script.findings[0].codeIndex)), c.code) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace zorad::cli
