@@ -230,9 +230,16 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     leftOut.push_back(std::move(out));
   }
 
+  const bool bedside = std::any_of(codes.begin(), codes.end(), [&](std::int16_t c) {
+    const std::uint8_t category = kb.codeBytes(c)[0];
+    return !kb.isFrameCode(c) && (category == 1 || category == 6);
+  });
+
   struct Sorted {
     RankedCode r;
-    int score, literal, depth;
+    int score, literal;
+    bool unnamedTest;
+    int depth;
     bool yesNo;
     int words;
     float prior;
@@ -255,14 +262,22 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     const int below = frame ? ((kb.codeFlags(c) & codeflag::nestedFrame) ? 2 : 1) : 0;
     // A test's name is typed for its measured value rather than for a yes/no result of its depth.
     const bool yesNo = !frame && kb.valueKind(c) != 1;
+    // Of lines alike in all else, a test's result is meant when the words name the test; the
+    // history or the examination otherwise ("splenomegaly" the spleen felt, not the ultrasound's).
+    const std::uint8_t category = kb.codeBytes(c)[0];
+    bool unnamedTest = bedside && !frame && category != 1 && category != 6;
+    for (std::int16_t a : ancestors(s, c, true))
+      for (const TypedEntry& e : entries)
+        for (const std::string& w : e.words)
+          if (unnamedTest && anyBeginsWith(keys(a), w)) unnamedTest = false;
     // Of diseases reached alike, the commoner is the likelier meant.
     const std::int16_t f = frame ? kb.frameOfCode(c) : std::int16_t(-1);
     // A finding stands before every disease here (a prior is at most 1).
     const float prior = !frame ? 2.0f : f >= 0 && kb.frameKind(f) == framekind::bayesian ? kb.framePrior(f) : 0.0f;
-    sorted.push_back({{c, kindOf(best), static_cast<int>(i)}, best, -literalWords(entries, keyedText(s, c)),
+    sorted.push_back({{c, kindOf(best), static_cast<int>(i)}, best, -literalWords(entries, keyedText(s, c)), unnamedTest,
                       codeLength(kb.codeBytes(c)) + below, yesNo, wordsBeside(entries, k.own, k.all, !yesNo && !frame), -prior});
   }
-  auto key = [](const Sorted& a) { return std::tie(a.score, a.literal, a.depth, a.yesNo, a.prior, a.words); };
+  auto key = [](const Sorted& a) { return std::tie(a.score, a.literal, a.depth, a.yesNo, a.prior, a.words, a.unnamedTest); };
   std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) { return key(a) < key(b); });
   std::vector<RankedCode> out;
   for (std::size_t i = 0; i < sorted.size(); ++i) {

@@ -138,8 +138,9 @@ TEST(SearchRanking, TheTypedTermItselfAtTheShallowestLevelComesFirst) {
   EXPECT_EQ(parentTexts(t.s, offered[0]), (std::vector<std::string>{"urea nitrogen and creatinine"}));
 }
 
-// A measured value is taken from the blood unless the typed words name another fluid; lines the
-// ranking cannot tell apart share a tier; a qualifier word that no line has weighs for none.
+// A measured value is taken from the blood unless the typed words name another fluid, a finding
+// felt or asked before a test's result unless the test is named; lines the ranking cannot tell
+// apart share a tier; a qualifier word that no line has weighs for none.
 TEST(SearchRanking, SerumBeforeOtherFluidsAndTiesShareATier) {
   const std::vector<test::KeyedCode> findings = {
       {"7.1", "serum electrolytes"},       {"7.1.1", "serum sodium === (135-145)", true},
@@ -148,7 +149,9 @@ TEST(SearchRanking, SerumBeforeOtherFluidsAndTiesShareATier) {
       {"7.5", "liver tests"},              {"7.5.6", "serum albumin === (3.5-5.0)", true},
       {"1.7", "symptoms"},                 {"1.7.10", "loss of vision"},
       {"1.15", "eye symptoms"},            {"1.15.6", "blurring of vision"},
-      {"1.7.1", "headache"},               {"1.7.1.1", "headache, worst of life"}};
+      {"1.7.1", "headache"},               {"1.7.1.1", "headache, worst of life"},
+      {"6.7", "abdomen"},                  {"6.7.6", "an enlarged spleen"},
+      {"12.4", "abdominal ultrasound"},    {"12.4.13", "an enlarged spleen"}};
   test::SearchSession t(test::KbFixture{}, findings);
   auto ranked = [&](const std::string& typed) {
     t.search(typed);
@@ -162,6 +165,8 @@ TEST(SearchRanking, SerumBeforeOtherFluidsAndTiesShareATier) {
   EXPECT_EQ(ranked("urine sodium"), (Tiers{{"10.3.1", 0}}));
   EXPECT_EQ(ranked("albumin"), (Tiers{{"7.5.6", 0}, {"14.15.2", 1}}));
   EXPECT_EQ(ranked("vision"), (Tiers{{"1.7.10", 0}, {"1.15.6", 0}}));
+  EXPECT_EQ(ranked("spleen"), (Tiers{{"6.7.6", 0}, {"12.4.13", 1}}));  // the examination, unless
+  EXPECT_EQ(ranked("ultrasound spleen"), (Tiers{{"12.4.13", 0}}));     // the test is named
   const Tiers headache = ranked("severe headache");
   ASSERT_FALSE(headache.empty());
   EXPECT_EQ(headache.front(), (std::pair<std::string, int>{"1.7.1", 0}));
