@@ -32,7 +32,7 @@ constexpr std::string_view kQualifierWords[] = {
     "recent",    "recently",  "new",        "known",       "previous",   "previously",  "prior",
     "ongoing",   "persistent", "progressive", "increasing", "worsening", "gradual",     "constant",
     "intermittent", "recurrent", "repeated", "frequent",   "occasional", "longstanding", "long-standing",
-    "positive"};
+    "prolonged", "brief",     "onset",      "bilateral",   "unilateral", "positive"};
 
 bool isSeparator(char c) {
   return c == '\t' || c == '\n' || std::strchr(".()*#!%:&,?", c) != nullptr;

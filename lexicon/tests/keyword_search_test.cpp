@@ -113,7 +113,8 @@ TEST(KeywordSearch, QualifierWordsAreLeftOutOnlyWhenNothingHasThem) {
     Codes found;
   } cases[] = {
       {"severe palpitations", {"1.10.3"}},
-      {"sudden onset palpitations", {}},         // "onset" is no word of the dictionary
+      {"sudden onset palpitations", {"1.10.3"}},
+      {"severe zebra palpitations", {}},         // "zebra" is no word of the dictionary
       {"recent fever; chest x-ray positive", {"1.11.1", "7.1"}},
       {"prior pericarditis", {"1.20.1"}},        // found with it: kept
       {"known prior pericarditis", {"1.20.1", "{.1.2"}},  // not with one of them: both go
@@ -126,8 +127,8 @@ TEST(KeywordSearch, QualifierWordsAreLeftOutOnlyWhenNothingHasThem) {
     EXPECT_EQ(rc, c.found.empty() ? 0 : kSearchFound) << c.typed;
   }
   // What failed is handed back whole, for the lexicon.
-  t.search("sudden onset palpitations");
-  EXPECT_EQ(t.lastText, "sudden onset palpitations");
+  t.search("severe zebra palpitations");
+  EXPECT_EQ(t.lastText, "severe zebra palpitations");
   EXPECT_EQ(withoutQualifiers("Severe, SUDDEN chest pain"), "chest pain");
   EXPECT_EQ(withoutQualifiers("chest pain"), "");
   EXPECT_EQ(withoutQualifiers("severe and sudden"), "");
