@@ -86,7 +86,7 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
 closure=$(grep -v '^ ' "$work/closure.txt" | sort -u)
 echo "$closure" | grep -Ei 'qt|gtk' && fail "zorad-tools pulls in Qt or GTK: $depends"
 echo "zorad-tools: Depends: $depends; $(echo "$closure" | wc -l) packages with their own dependencies"
-for lib in libqt6widgets6 libqt6printsupport6 "zorad-data (= $version)"; do
+for lib in libqt6widgets6 libqt6printsupport6 libqt6network6 "zorad-data (= $version)"; do
   field "$program" Depends | grep -q "$lib" || fail "zorad does not depend on $lib: $(field "$program" Depends)"
 done
 

@@ -1,10 +1,12 @@
-// zorad: the windowed program. Finds its installation directory as zorad-cli does, starts, opens
-// the case file named on the command line or shows the start-up dialog, and runs the message
-// loop until the frame window is closed.
+// zorad: the windowed program. Hands a case file named on the command line to the copy already
+// running, if one is; else finds its installation directory as zorad-cli does, starts, opens the
+// case file or shows the start-up dialog, and runs the message loop until the frame window is
+// closed.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCommandLineParser>
 
+#include "app/ui/instance_channel.h"
 #include "app/ui/zorad_program.h"
 #include "platform/installation_dir.h"
 
@@ -41,11 +43,16 @@ int main(int argc, char** argv) {
   QCommandLineParser options;
   describe(options);
   options.process(app);
+  const QStringList cases = options.positionalArguments();
+  // A case file given while another copy runs opens there, and this start ends.
+  if (!cases.isEmpty() &&
+      zorad::handCaseToRunningCopy(zorad::instanceSocketName(zorad::defaultInstanceLockPath()), cases.front()) ==
+          zorad::HandOver::opened)
+    return 0;
   const zorad::InstallationDirChoice home = zorad::findInstallationDirectory(std::nullopt, zorad::currentProgramPath(argv[0]));
   zorad::ZoradProgram program(home.directory);
   if (!program.start()) return 1;
   // A case named on the command line opens at once; the start-up dialog follows when it cannot.
-  const QStringList cases = options.positionalArguments();
   if ((cases.isEmpty() || !program.openStartingCase(cases.front())) && !program.runStartupDialog()) return 0;
   return app.exec();
 }

@@ -1,14 +1,17 @@
 #include "app/ui/zorad_program.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "case/menus.h"
 #include "case/snapshot.h"
 #include "case/ui/icd9_dialog.h"
 #include "case/ui/case_file_dialogs.h"
+#include "app/ui/instance_channel.h"
 #include "app/ui/main_frame.h"
 #include "case/ui/minimal_window.h"
 #include "app/ui/startup_dialogs.h"
@@ -27,6 +30,13 @@ static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(zorad); }
 
 namespace zorad {
 
+namespace {
+
+// The start-up dialog's ending when a handed case takes its place.
+constexpr int kHandedCaseChoice = 200;
+
+}  // namespace
+
 void initZoradResources() {
   static bool done = false;
   if (!done) initResourcesOutsideNamespace();
@@ -40,7 +50,7 @@ QString defaultInstanceLockPath() {
 }
 
 ZoradProgram::ZoradProgram(std::filesystem::path installationDirectory, const QString& lockPath)
-    : home_(std::move(installationDirectory)), lock_(lockPath) {
+    : home_(std::move(installationDirectory)), lock_(lockPath), lockPath_(lockPath) {
   initZoradResources();
   lock_.setStaleLockTime(0);
   port_ = std::make_unique<QtUiPort>();
@@ -48,6 +58,7 @@ ZoradProgram::ZoradProgram(std::filesystem::path installationDirectory, const QS
 }
 
 ZoradProgram::~ZoradProgram() {
+  listener_.reset();
   frame_.reset();
   // A program that started (it holds the lock) leaves no scratch files behind at its exit.
   if (s_) removeSnapshotFiles(*s_);
@@ -90,7 +101,30 @@ bool ZoradProgram::start() {
     frame_.reset();
     return false;
   }
+  // Loaded: from now on a case file given to another start opens here.
+  listener_ = std::make_unique<InstanceListener>(instanceSocketName(lockPath_));
+  QObject::connect(listener_.get(), &InstanceListener::caseHanded, frame_.get(),
+                   [this](const QString& file) { openHandedCase(file); });
+  listener_->listen();
   return true;
+}
+
+void ZoradProgram::openHandedCase(const QString& file) {
+  if (!frame_) return;
+  frame_->setWindowState((frame_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  frame_->raise();
+  frame_->activateWindow();
+  handedCase_ = file;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* startup = qobject_cast<StartupDialog*>(modal)) startup->done(kHandedCaseChoice);
+    // Another dialog is the user's to finish; the case follows it.
+    else QTimer::singleShot(250, frame_.get(), [this] { if (!handedCase_.isEmpty()) openHandedCase(handedCase_); });
+    return;
+  }
+  handedCase_.clear();
+  if (s_->mode.menuState != MenuState::base && !frame_->closeCase()) return;
+  openCaseFile(*frame_, file.toStdString());
+  frame_->updateTitle();
 }
 
 bool ZoradProgram::runStartupDialog() {
@@ -126,6 +160,11 @@ bool ZoradProgram::openStartingCase(const QString& file) {
 
 int ZoradProgram::startupChoice(int button) {
   switch (button) {
+    case kHandedCaseChoice: {
+      const QString file = handedCase_;
+      handedCase_.clear();
+      return openStartingCase(file) ? 1 : -1;
+    }
     case 101:
     case 102:
       s_->caseRecord.critique = button == 102;

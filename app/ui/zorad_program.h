@@ -1,4 +1,5 @@
-// The windowed program's start: the single-instance rule, the frame window with its menus, the
+// The windowed program's start: the single-instance rule (a case file given to a second start
+// opens in the copy that runs, app/ui/instance_channel.h), the frame window with its menus, the
 // file-load dialog while the knowledge base loads (every failure ends the program after its
 // message), and the start-up dialog loop. Tests run it in-process on any installation directory.
 #pragma once
@@ -13,6 +14,7 @@ namespace zorad {
 struct Session;
 class QtUiPort;
 class MainFrame;
+class InstanceListener;
 
 // The lock file that keeps a second copy from running: in the user's runtime folder.
 QString defaultInstanceLockPath();
@@ -31,6 +33,10 @@ public:
   // Opens the case file the program was started on (a double click on a .CON or .SIM file) in
   // place of the start-up dialog; false when it did not open (its message has been shown).
   bool openStartingCase(const QString& file);
+  // A case file another start of the program handed over: the frame comes to the front and the
+  // file opens once no dialog is in the way, after the open case has been closed (its save
+  // question answered). The start-up dialog gives way to it.
+  void openHandedCase(const QString& file);
 
   Session& session() { return *s_; }
   QtUiPort& port() { return *port_; }
@@ -46,6 +52,9 @@ private:
   std::unique_ptr<QtUiPort> port_;
   std::unique_ptr<Session> s_;
   std::unique_ptr<MainFrame> frame_;
+  QString lockPath_;
+  std::unique_ptr<InstanceListener> listener_;
+  QString handedCase_;  // waiting for a dialog to end
 };
 
 // Makes the program's resources (bitmaps, help pages) available; once per process.
