@@ -47,6 +47,7 @@ public:
     for (const FrameDef& f : src_.frames) {
       if (f.code < 0) continue;
       sources(f);
+      threshold(f);
       if (f.kind == FrameKind::bayes) ratios(f);
     }
     spreads();
@@ -121,6 +122,14 @@ private:
     static const std::regex year("(19|20)[0-9][0-9]");
     if (!std::regex_search(f.comment, year))
       warn(f.loc, "the frame '" + name(f.code) + "' names no source in the comment above it (authors, journal, year)");
+  }
+
+  // The program reads a treatment threshold below 0.1 as 0.8: a low one meant for a disease
+  // treated on suspicion would turn into a high one.
+  void threshold(const FrameDef& f) {
+    if (f.threshold > 0 && f.threshold < 0.1f)
+      warn(f.loc, "the frame '" + name(f.code) + "' has the threshold " + number(f.threshold) +
+                      ", which the program reads as 0.8 (0.1 is the lowest that holds)");
   }
 
   std::optional<float> fprOf(const ItemDef& it) const {

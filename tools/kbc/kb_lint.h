@@ -2,7 +2,8 @@
 // content would flag, not what the program would refuse. Findings no frame uses, frames whose
 // comment names no source, single findings whose likelihood ratio lies beyond 50 (1000 for a definitive result) or below 0.02,
 // a finding whose false positive ratio differs across frames by more than a factor of three
-// without a note on the item, and diseases without ICD9 codes.
+// without a note on the item, diseases without ICD9 codes, and treatment thresholds below 0.1
+// (which the program reads as 0.8).
 #pragma once
 
 #include <string>

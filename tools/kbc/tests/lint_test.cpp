@@ -63,6 +63,8 @@ TEST(Lint, EachFlawIsWarnedOfAtItsLine) {
        "'fever' absent has a likelihood ratio of 0.00625"},
       {"a bin below 0.02", frameHead + "  item potassium binned\n    bin 0 tpr 0.001 fpr 0.5\n    bin 5 tpr 0.999 fpr 0.5\nend\n",
        25, "the bin 0 of 'potassium' has a likelihood ratio of 0.002"},
+      {"a threshold the program reads as 0.8", "# Sepsis (Singer et al., JAMA 2016).\nframe {.1.2 sepsis \"sepsis\" bayes threshold 0.05 prior 0.01\n  item fever tpr 0.8 fpr 0.2\nend\n",
+       23, "has the threshold 0.05, which the program reads as 0.8"},
       {"disease without ICD9", "# Gout (Janssens et al., Arch Intern Med 2010).\nframe {.1.3 gout \"gout\" bayes prior 0.01\n"
                                "  item fever tpr 0.3 fpr 0.2\nend\n", 23, "the disease 'gout' has no ICD9 code"},
       {"fpr spread", frameHead + "  item cough tpr 0.5 fpr 0.05\nend\n", 18,
