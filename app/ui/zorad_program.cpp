@@ -175,7 +175,7 @@ int ZoradProgram::startupChoice(int button) {
       s_->caseRecord.simulation = true;
       updateSideItem(*s_);
       frame_->updateCommands();
-      frame_->command(102);
+      frame_->command(cmd::newCase);
       return s_->mode.menuState != MenuState::base ? 1 : -1;
     case 104:
       openCaseCommand(*frame_, true);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "case/commands.h"
 #include "case/differential.h"
 #include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
@@ -258,7 +259,7 @@ void DifferentialWindow::selectionChanged(int list) {
   });
   for (const QModelIndex& ix : rows)
     if (sel.size() < 10) sel.push_back(models_[list]->frameAt(ix.row()));
-  frame_.enableCommand(403, selectedFrame(s_) != 0);
+  frame_.enableCommand(cmd::explainDisease, selectedFrame(s_) != 0);
 }
 
 void DifferentialWindow::rowActivated(int list, const QModelIndex& index) {
@@ -269,7 +270,7 @@ void DifferentialWindow::rowActivated(int list, const QModelIndex& index) {
 
 void DifferentialWindow::closeEvent(QCloseEvent* e) {
   closeDifferential(s_);
-  frame_.enableCommand(403, false);
+  frame_.enableCommand(cmd::explainDisease, false);
   e->accept();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "app/ui/main_frame.h"
+#include "case/commands.h"
 #include "lexicon/ui/browse_commands.h"
 #include "lexicon/ui/browse_window.h"
 #include "platform/ui/dialog_units.h"
@@ -107,7 +108,7 @@ void icd9Command(MainFrame& frame) {
 }
 
 void installIcd9Commands(MainFrame& frame) {
-  frame.setCommandHandler(503, [&frame] { icd9Command(frame); });
+  frame.setCommandHandler(cmd::icd9Codes, [&frame] { icd9Command(frame); });
 }
 
 }  // namespace zorad

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/differential.h"
 #include "case/minimal_differential.h"
 #include "case/ui/differential_window.h"
@@ -26,7 +27,9 @@ constexpr int kCancelSize = 75;
 constexpr const char* kCaption = "Minimal Differential";
 constexpr const char* kCancelText = "PRESS ESCAPE TO CANCEL";
 // No data is entered while the minimal differential is shown.
-constexpr int kDataEntryCommands[] = {301, 303, 304, 305, 306, 308, 309};
+constexpr int kDataEntryCommands[] = {cmd::addPatientData, cmd::mostUsefulInformation, cmd::mostUsefulHistory,
+                                      cmd::mostUsefulPhysicalExam, cmd::mostUsefulTest, cmd::hypothesisDataEntry,
+                                      cmd::selectHypothesis};
 
 // Takes a child out of the MDI client at once (the frame looks children up by class).
 void dropChild(MainFrame& frame, QMdiSubWindow* w) {
@@ -66,7 +69,7 @@ void showRestored(MainFrame& frame) {
   if (DifferentialWindow* d = differentialWindow(frame)) d->reloadRows();
   if (s.mode.menuState == MenuState::consultation)
     for (int c : kDataEntryCommands) frame.enableCommand(c, true);
-  for (int c : {406, 407, 408}) frame.enableCommand(c, false);
+  for (int c : {cmd::restoreMinimal, cmd::showExplained, cmd::showRemaining}) frame.enableCommand(c, false);
 }
 
 void propose(MainFrame& frame, bool autoSteps) {
@@ -89,8 +92,8 @@ void propose(MainFrame& frame, bool autoSteps) {
   if (DifferentialWindow* d = differentialWindow(frame)) d->reloadRows();
   refreshPatientWindows(frame);
   setPatientDataTitle(frame, s.minimal.patientTitle);
-  frame.enableCommand(406, true);
-  frame.enableCommand(206, false);
+  frame.enableCommand(cmd::restoreMinimal, true);
+  frame.enableCommand(cmd::patientData, false);
   for (int c : kDataEntryCommands) frame.enableCommand(c, false);
 }
 
@@ -103,7 +106,7 @@ void showExplainedCommand(MainFrame& frame) {
   if (lines.empty()) return;
   data->showExplained(std::move(lines));
   setPatientDataTitle(frame, s.minimal.patientTitle);
-  frame.enableCommand(408, true);
+  frame.enableCommand(cmd::showRemaining, true);
 }
 
 void showRemainingCommand(MainFrame& frame) {
@@ -112,7 +115,7 @@ void showRemainingCommand(MainFrame& frame) {
   showRemaining(s);
   refreshPatientWindows(frame);
   setPatientDataTitle(frame, s.minimal.patientTitle);
-  frame.enableCommand(408, false);
+  frame.enableCommand(cmd::showRemaining, false);
 }
 
 }  // namespace
@@ -156,10 +159,10 @@ MinimalWindow::MinimalWindow(MainFrame& frame) : frame_(frame), s_(frame.session
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { frame_.enableCommand(407, caretRow() >= 0); });
+          [this] { frame_.enableCommand(cmd::showExplained, caretRow() >= 0); });
   // A double click (or Enter) on a disease shows what it explains.
   connect(list_, &QListView::activated, this, [this] {
-    if (caretRow() >= 0) frame_.command(407);
+    if (caretRow() >= 0) frame_.command(cmd::showExplained);
   });
 }
 
@@ -167,7 +170,7 @@ void MinimalWindow::reload() {
   const int keep = list_->currentIndex().row();
   model_->reload();
   if (keep >= 0 && keep < model_->rowCount()) list_->setCurrentIndex(model_->index(keep));
-  frame_.enableCommand(407, caretRow() >= 0);
+  frame_.enableCommand(cmd::showExplained, caretRow() >= 0);
 }
 
 int MinimalWindow::caretRow() const {
@@ -185,11 +188,11 @@ void MinimalWindow::closeEvent(QCloseEvent* e) {
 }
 
 void installMinimalCommands(MainFrame& frame) {
-  frame.setCommandHandler(404, [&frame] { propose(frame, false); });
-  frame.setCommandHandler(405, [&frame] { propose(frame, true); });
-  frame.setCommandHandler(406, [&frame] { restoreMinimalWindows(frame); });
-  frame.setCommandHandler(407, [&frame] { showExplainedCommand(frame); });
-  frame.setCommandHandler(408, [&frame] { showRemainingCommand(frame); });
+  frame.setCommandHandler(cmd::proposeMinimal, [&frame] { propose(frame, false); });
+  frame.setCommandHandler(cmd::proposeMinimalAuto, [&frame] { propose(frame, true); });
+  frame.setCommandHandler(cmd::restoreMinimal, [&frame] { restoreMinimalWindows(frame); });
+  frame.setCommandHandler(cmd::showExplained, [&frame] { showExplainedCommand(frame); });
+  frame.setCommandHandler(cmd::showRemaining, [&frame] { showRemainingCommand(frame); });
 }
 
 void restoreMinimalWindows(MainFrame& frame) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "case/commands.h"
 #include "case/ui/explain_windows.h"
 #include "app/ui/main_frame.h"
 #include "lexicon/ui/browse_commands.h"
@@ -120,10 +121,10 @@ PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame
     if (s_.mode.menuState != MenuState::consultation) return;
     const int r = selectedRow();
     if (r >= 0 && r <= 2 && !s_.caseRecord.minimalDifferentialActive) {
-      frame_.enableCommand(206, true);
+      frame_.enableCommand(cmd::patientData, true);
     } else {
       auto* data = qobject_cast<PatientDataWindow*>(frame_.findChildWindow(wclass::patientData));
-      if (!data || data->selectedRows().empty()) frame_.enableCommand(206, false);
+      if (!data || data->selectedRows().empty()) frame_.enableCommand(cmd::patientData, false);
     }
   });
 }
@@ -202,11 +203,12 @@ void PatientDataWindow::showContextMenu(const QPoint& at) {
     a->setEnabled(on);
     connect(a, &QAction::triggered, this, std::move(run));
   };
-  const bool canChange = s_.mode.enabled(206) && !rows.empty();
-  add("&Change Answer...", "changeAnswer", canChange, [this] { frame_.command(206); });
+  const bool canChange = s_.mode.enabled(cmd::patientData) && !rows.empty();
+  add("&Change Answer...", "changeAnswer", canChange, [this] { frame_.command(cmd::patientData); });
   add("&Retract", "retract", canChange, [this] { frame_.retractPatientData(); });
   menu.addSeparator();
-  add("&Explain (Finding->Diseases)", "explain", s_.mode.enabled(401) && code >= 0, [this] { frame_.command(401); });
+  add("&Explain (Finding->Diseases)", "explain", s_.mode.enabled(cmd::explainFinding) && code >= 0,
+      [this] { frame_.command(cmd::explainFinding); });
   const bool frameRow = code >= 0 && s_.kb.isFrameCode(code);
   add("Disease &Profile", "profile", frameRow, [this, code] { showDiseaseProfile(frame_, code); });
   menu.exec(list_->viewport()->mapToGlobal(at));
@@ -249,15 +251,15 @@ void PatientDataWindow::selectionChanged() {
   const bool none = selectedRows().empty();
   const bool consultation = s_.mode.menuState == MenuState::consultation;
   if (none || s_.caseRecord.minimalDifferentialActive) {
-    frame_.enableCommand(401, false);
+    frame_.enableCommand(cmd::explainFinding, false);
     if (consultation) {
       auto* info = qobject_cast<PatientInfoWindow*>(frame_.findChildWindow(wclass::patientInfo));
       const int r = info ? info->selectedRow() : -1;
-      frame_.enableCommand(206, r >= 0 && r <= 2);
+      frame_.enableCommand(cmd::patientData, r >= 0 && r <= 2);
     }
   } else {
-    if (s_.mode.menuState != MenuState::test) frame_.enableCommand(401, true);
-    if (consultation) frame_.enableCommand(206, true);
+    if (s_.mode.menuState != MenuState::test) frame_.enableCommand(cmd::explainFinding, true);
+    if (consultation) frame_.enableCommand(cmd::patientData, true);
   }
 }
 

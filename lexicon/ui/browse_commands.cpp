@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/differential.h"
 #include "case/ui/icd9_dialog.h"
 #include "app/ui/main_frame.h"
@@ -50,13 +51,13 @@ bool selectHypothesis(MainFrame& frame) {
 }
 
 void installBrowseCommands(MainFrame& frame) {
-  frame.setCommandHandler(402, [&frame] { diseaseProfileCommand(frame); });
-  frame.setCommandHandler(501, [&frame] { diseaseProfileCommand(frame); });
-  frame.setCommandHandler(309, [&frame] {
+  frame.setCommandHandler(cmd::explainProfile, [&frame] { diseaseProfileCommand(frame); });
+  frame.setCommandHandler(cmd::diseaseProfile, [&frame] { diseaseProfileCommand(frame); });
+  frame.setCommandHandler(cmd::selectHypothesis, [&frame] {
     if (selectHypothesis(frame)) frame.refreshCase();
   });
   // Hypothesis-based data entry without a hypothesis lets the user pick one.
-  frame.setCommandHandler(308, [&frame] {
+  frame.setCommandHandler(cmd::hypothesisDataEntry, [&frame] {
     if (hypothesisBasedDataEntry(frame.session()) || selectHypothesis(frame)) frame.refreshCase();
   });
 }

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/differential.h"
 #include "case/print_job.h"
 #include "app/ui/main_frame.h"
@@ -214,7 +215,7 @@ CitationWindow::CitationWindow(MainFrame& frame, std::vector<ArticleEntry> artic
 CitationWindow* CitationWindow::open(MainFrame& frame, std::vector<ArticleEntry> articles) {
   auto* w = new CitationWindow(frame, std::move(articles));
   frame.addChild(w, QRect(0, 0, 500, 308), toQt(kLiteratureSourceName));
-  frame.enableCommand(502, false);
+  frame.enableCommand(cmd::literature, false);
   w->list_->setFocus();
   return w;
 }
@@ -238,7 +239,7 @@ void CitationWindow::resizeEvent(QResizeEvent*) {
 
 void CitationWindow::closeEvent(QCloseEvent* e) {
   articles_.clear();
-  frame_.enableCommand(502, true);
+  frame_.enableCommand(cmd::literature, true);
   e->accept();
 }
 
@@ -316,7 +317,7 @@ bool AbstractWindow::eventFilter(QObject* o, QEvent* e) {
 }
 
 void installLiteratureCommands(MainFrame& frame) {
-  frame.setCommandHandler(502, [&frame] {
+  frame.setCommandHandler(cmd::literature, [&frame] {
     if (QMdiSubWindow* sub = frame.findMdiChild(wclass::citations)) {
       frame.bringToTop(sub);
       return;

@@ -32,11 +32,13 @@ TEST(Startup, OpensTheFrameWithTheBaseMenuAndGoesToTheMenus) {
   EXPECT_TRUE(f->isMaximized());
   EXPECT_EQ(menuTitles(f), (QStringList{"&File", "&Edit", "&Browse", "W&indow", "&Help"}));
   // The base state: a case command and the edit commands are disabled, New is not.
-  EXPECT_TRUE(f->action(102)->isEnabled());
-  for (int n : {104, 105, 106, 110, 201, 202, 203, 204, 205}) EXPECT_FALSE(f->action(n)->isEnabled()) << n;
-  EXPECT_EQ(f->action(101)->text(), "&To Simulation");
-  EXPECT_EQ(f->action(201)->text(), "&Undo\tAlt+BkSp");
-  EXPECT_EQ(f->action(101)->data().toInt(), 101);
+  EXPECT_TRUE(f->action(cmd::newCase)->isEnabled());
+  for (int n : {cmd::closeCase, cmd::saveCase, cmd::saveCaseAs, cmd::exportText, cmd::undo, cmd::cut, cmd::copy,
+                cmd::paste, cmd::deleteSelection})
+    EXPECT_FALSE(f->action(n)->isEnabled()) << n;
+  EXPECT_EQ(f->action(cmd::switchSide)->text(), "&To Simulation");
+  EXPECT_EQ(f->action(cmd::undo)->text(), "&Undo\tAlt+BkSp");
+  EXPECT_EQ(f->action(cmd::switchSide)->data().toInt(), 101);
   // The file-load dialog is gone once the knowledge base is loaded.
   EXPECT_EQ(p.program->port().fileLoadDialog(), nullptr);
 }
@@ -147,12 +149,12 @@ TEST(Startup, ASideSwitchChangesItem101AndNewFollowsAutomaticSimulations) {
   MainFrame* f = p.program->frame();
   Session& s = p.program->session();
   s.preferences.automaticSimulations = false;
-  ASSERT_TRUE(f->command(101));
-  EXPECT_EQ(f->action(101)->text(), "&To Consultation ");
-  EXPECT_FALSE(f->action(102)->isEnabled());
-  ASSERT_TRUE(f->command(101));
-  EXPECT_EQ(f->action(101)->text(), "&To Simulation");
-  EXPECT_TRUE(f->action(102)->isEnabled());
+  ASSERT_TRUE(f->command(cmd::switchSide));
+  EXPECT_EQ(f->action(cmd::switchSide)->text(), "&To Consultation ");
+  EXPECT_FALSE(f->action(cmd::newCase)->isEnabled());
+  ASSERT_TRUE(f->command(cmd::switchSide));
+  EXPECT_EQ(f->action(cmd::switchSide)->text(), "&To Simulation");
+  EXPECT_TRUE(f->action(cmd::newCase)->isEnabled());
 }
 
 TEST(Startup, PrintWithoutAPrintableWindowSaysSorry) {
@@ -161,7 +163,7 @@ TEST(Startup, PrintWithoutAPrintableWindowSaysSorry) {
   SeenMessage seen;
   ModalScript script;
   script.message(QMessageBox::Ok, &seen);
-  EXPECT_TRUE(f->command(108));
+  EXPECT_TRUE(f->command(cmd::print));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.caption, "Sorry.");
   EXPECT_EQ(seen.text, "This version of Zorad does not yet have the ability to print this window.");
@@ -176,10 +178,10 @@ TEST(Startup, AboutAndHelpOpenAtTheirTopics) {
     text = control<QLabel>(d, 101)->text();
     clickLater(d, 1);
   });
-  f->command(109);
+  f->command(cmd::about);
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(text, "Zorad Version 4.1");
-  f->command(704);
+  f->command(cmd::helpTheory);
   auto* help = f->findChild<QDialog*>("ZoradHelp");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->findChild<QTextBrowser*>("HelpText")->toPlainText().contains("How Zorad reasons"));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "case/commands.h"
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
 #include "app/ui/main_frame.h"
@@ -56,7 +57,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
       d.show();
       shots.save(&d, d.objectName());
     }
-    shots.captureModal([&] { frame.command(109); });
+    shots.captureModal([&] { frame.command(zorad::cmd::about); });
   }
 
   // The case, entered as the program enters it.
@@ -76,7 +77,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
   // Where a print goes, asked over the differential.
   frame.bringToTop(frame.findMdiChild(zorad::wclass::differential));
   program.port().setPrintFile({});
-  shots.captureModal([&] { frame.command(108); });
+  shots.captureModal([&] { frame.command(zorad::cmd::print); });
   zorad::shots::shootMinimal(shots);
   zorad::shots::shootLookup(shots);
   if (everything) {
@@ -84,7 +85,7 @@ int shoot(const std::filesystem::path& kbHome, const char* caseFile, const QStri
     zorad::shots::shootScores(shots);
     zorad::shots::shootSimulation(shots);
     frame.changeMenuState(zorad::MenuState::base);
-    shots.captureModal([&] { frame.command(207); });
+    shots.captureModal([&] { frame.command(zorad::cmd::preferences); });
   }
   s.caseRecord.modified = false;
   return shots.saved;

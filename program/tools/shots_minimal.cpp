@@ -6,6 +6,7 @@
 
 #include "app/session.h"
 #include "app/ui/main_frame.h"
+#include "case/commands.h"
 #include "case/ui/minimal_window.h"
 #include "program/tools/shots_support.h"
 #include "platform/ui/window_classes.h"
@@ -15,7 +16,8 @@ namespace zorad::shots {
 void shootMinimal(Shots& shots) {
   MainFrame& frame = shots.frame;
   // Without the differential the command would only say so in a message box.
-  if (!shots.s.differential.windowOpen || !frame.command(405) || !frame.findMdiChild(wclass::minimal)) {
+  if (!shots.s.differential.windowOpen || !frame.command(cmd::proposeMinimalAuto) ||
+      !frame.findMdiChild(wclass::minimal)) {
     shots.save(nullptr, wclass::minimal);
     return;
   }
@@ -24,7 +26,7 @@ void shootMinimal(Shots& shots) {
   if (auto* list = frame.findChildWindow(wclass::minimal)->findChild<QListView*>("ctl3007");
       list && list->model()->rowCount() > 1) {
     list->setCurrentIndex(list->model()->index(1, 0));
-    frame.command(407);
+    frame.command(cmd::showExplained);
     shots.save(frame.findMdiChild(wclass::patientData), "HstListWClass-explained");
   }
   // The whole frame with the patient windows in front of what the other pictures left open.
@@ -34,7 +36,7 @@ void shootMinimal(Shots& shots) {
   showCancelWindow(frame, true);
   shots.save(frame.findMdiChild(wclass::cancel), wclass::cancel);
   showCancelWindow(frame, false);
-  frame.command(406);
+  frame.command(cmd::restoreMinimal);
 }
 
 }  // namespace zorad::shots

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/ui/differential_window.h"
 #include "app/ui/main_frame.h"
 #include "case/ui/patient_windows.h"
@@ -42,15 +43,15 @@ void shootScores(Shots& shots) {
   s.caseRecord.modified = false;
   frame.closeCase();
   if (!test::startScoredSimulation(frame)) return;
-  frame.command(307);
+  frame.command(cmd::showScores);
   if (auto* w = qobject_cast<ScoreHistoryWindow*>(frame.findChildWindow(wclass::scoreHistory))) {
     shots.save(frame.findMdiChild(wclass::scoreHistory), wclass::scoreHistory);
     shots.printPdf(wclass::scoreHistory);
     w->showReport(true);
     shots.save(frame.findMdiChild(wclass::scoreHistory), "SimGrafWClass-report");
   }
-  shots.captureModal([&] { frame.command(602); });
-  shots.captureModal([&] { frame.command(603); });
+  shots.captureModal([&] { frame.command(cmd::showFinalDiagnosis); });
+  shots.captureModal([&] { frame.command(cmd::runAllData); });
   s.caseRecord.modified = false;
   frame.closeCase();
 }

@@ -7,6 +7,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/zorad_program.h"
+#include "case/commands.h"
 #include "platform/ui/qt_ui_port.h"
 
 namespace zorad::shots {
@@ -49,7 +50,7 @@ void Shots::printPdf(const QString& name) {
   const QString before = port.printFile();
   const QString path = outDir + "/" + name + ".pdf";
   port.setPrintFile(path);
-  frame.command(108);
+  frame.command(cmd::print);
   port.setPrintFile(before);
   std::printf("%s\n", path.toUtf8().constData());
 }

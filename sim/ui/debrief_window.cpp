@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/print_job.h"
 #include "case/saving.h"
 #include "case/ui/case_file_dialogs.h"
@@ -70,7 +71,7 @@ void DebriefWindow::exportContents() {
 }
 
 void installDebriefCommand(MainFrame& frame) {
-  frame.setCommandHandler(311, [&frame] { DebriefWindow::showFor(frame); });
+  frame.setCommandHandler(cmd::endCaseAndDebrief, [&frame] { DebriefWindow::showFor(frame); });
 }
 
 void openDueDebrief(MainFrame& frame) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "app/session.h"
+#include "case/commands.h"
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
 #include "app/ui/main_frame.h"
@@ -89,7 +90,8 @@ void HypothesesWindow::buildScoringLayout() {
   list_->viewport()->installEventFilter(this);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     updateButtons();
-    frame_.enableCommand(403, selectedFrame(s_) != 0 || selectedWorkingHypothesis(s_, selectedLine()) != 0);
+    frame_.enableCommand(cmd::explainDisease,
+                         selectedFrame(s_) != 0 || selectedWorkingHypothesis(s_, selectedLine()) != 0);
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
     const int line = selectedLine();
@@ -169,7 +171,8 @@ HypothesesWindow* HypothesesWindow::showFor(MainFrame& frame, bool raise) {
     w->showScore();
     w->showCharge();
   }
-  frame.enableCommand(403, selectedFrame(s) != 0 || selectedWorkingHypothesis(s, w->selectedLine()) != 0);
+  frame.enableCommand(cmd::explainDisease,
+                      selectedFrame(s) != 0 || selectedWorkingHypothesis(s, w->selectedLine()) != 0);
   if (raise) frame.bringToTop(frame.findMdiChild(wclass::hypotheses));
   w->update();
   return w;
@@ -224,7 +227,8 @@ void HypothesesWindow::updateButtons() {
 void HypothesesWindow::toTop() {
   QMdiSubWindow* sub = frame_.findMdiChild(wclass::hypotheses);
   if (sub && frame_.mdi()->activeSubWindow() != sub) frame_.bringToTop(sub);
-  frame_.enableCommand(403, selectedFrame(s_) != 0 || selectedWorkingHypothesis(s_, selectedLine()) != 0);
+  frame_.enableCommand(cmd::explainDisease,
+                       selectedFrame(s_) != 0 || selectedWorkingHypothesis(s_, selectedLine()) != 0);
 }
 
 void HypothesesWindow::requestData(int line) {
@@ -312,7 +316,7 @@ bool HypothesesWindow::eventFilter(QObject* o, QEvent* e) {
         list_->clearSelection();
         list_->setCurrentRow(-1);
         updateButtons();
-        frame_.enableCommand(403, selectedFrame(s_) != 0);
+        frame_.enableCommand(cmd::explainDisease, selectedFrame(s_) != 0);
         return true;
       }
     }
@@ -328,7 +332,7 @@ void syncSimulationWindows(MainFrame& frame) {
   if (sim.hypothesesWindowOpen) HypothesesWindow::showFor(frame, false);
   // The core opened the differential (after the congratulations): its window shows it.
   if (s.differential.windowOpen && !frame.findMdiChild(wclass::differential)) DifferentialWindow::showFor(frame);
-  if (s.mode.menuState == MenuState::simulation) frame.enableCommand(307, sim.scoresMenuEnabled);
+  if (s.mode.menuState == MenuState::simulation) frame.enableCommand(cmd::showScores, sim.scoresMenuEnabled);
   // The case was solved: its debrief follows the congratulations.
   openDueDebrief(frame);
 }

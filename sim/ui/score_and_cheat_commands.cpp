@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "app/ui/main_frame.h"
+#include "case/commands.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/cheat_commands.h"
 #include "sim/ui/cheat_dialogs.h"
@@ -11,15 +12,15 @@
 namespace zorad {
 
 void installScoreAndCheatCommands(MainFrame& frame) {
-  frame.setCommandHandler(307, [&frame] { ScoreHistoryWindow::showFor(frame); });
+  frame.setCommandHandler(cmd::showScores, [&frame] { ScoreHistoryWindow::showFor(frame); });
   installDebriefCommand(frame);
   // A hint that finds nothing has said so; Show Scores stays as it was, since the scores the
   // student earned are still worth seeing.
-  frame.setCommandHandler(601, [&frame] {
+  frame.setCommandHandler(cmd::hintFromCase, [&frame] {
     if (hintFromCase(frame.session())) frame.refreshCase();
   });
-  frame.setCommandHandler(602, [&frame] { showFinalDiagnosis(frame.session()); });
-  frame.setCommandHandler(603, [&frame] {
+  frame.setCommandHandler(cmd::showFinalDiagnosis, [&frame] { showFinalDiagnosis(frame.session()); });
+  frame.setCommandHandler(cmd::runAllData, [&frame] {
     if (!frame.confirmDiscard(true)) return;
     runAllData(frame.session());
     frame.refreshCase();

@@ -117,12 +117,12 @@ bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, boo
 }
 
 void installSimulationCommands(MainFrame& frame) {
-  frame.setCommandHandler(102, [&frame] {
+  frame.setCommandHandler(cmd::newCase, [&frame] {
     if (frame.session().caseRecord.simulation) newSimulation(frame);
     else frame.beginNewCase();
   });
-  frame.setCommandHandler(302, [&frame] { showDifferentialCommand(frame); });
-  frame.setCommandHandler(403, [&frame] { explainDiseaseCommand(frame); });
+  frame.setCommandHandler(cmd::showDifferential, [&frame] { showDifferentialCommand(frame); });
+  frame.setCommandHandler(cmd::explainDisease, [&frame] { explainDiseaseCommand(frame); });
   QObject::connect(&frame, &MainFrame::caseRefreshed, &frame, [&frame] { syncSimulationWindows(frame); });
 }
 

@@ -96,10 +96,10 @@ TEST(Consultation, NewCaseOpensTheDifferentialAndThePatientWindows) {
   EXPECT_TRUE(lines.join("|").contains("not pleuritic") || lines.join("|").contains("no chest pain, pleuritic"))
       << lines.join("|").toStdString();
   // The consultation menu with its disabled commands.
-  EXPECT_FALSE(f->action(102)->isEnabled());
-  EXPECT_FALSE(f->action(401)->isEnabled());
-  EXPECT_FALSE(f->action(403)->isEnabled());
-  EXPECT_TRUE(f->action(302)->isEnabled());
+  EXPECT_FALSE(f->action(cmd::newCase)->isEnabled());
+  EXPECT_FALSE(f->action(cmd::explainFinding)->isEnabled());
+  EXPECT_FALSE(f->action(cmd::explainDisease)->isEnabled());
+  EXPECT_TRUE(f->action(cmd::showDifferential)->isEnabled());
 }
 
 // The patient dialog says how it reads an age that is not a plain number (the case keeps that
@@ -185,7 +185,7 @@ TEST(Consultation, AValueIsEnteredAndABadNumberIsRefused) {
         EXPECT_EQ(list->linesModel()->line(list->currentIndex().row()).state, linestate::value);
         clickLater(d, 1);
       });
-  EXPECT_TRUE(f->command(301));
+  EXPECT_TRUE(f->command(cmd::addPatientData));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(bad.text, kBadNumber);
   bool found = false;
@@ -207,9 +207,9 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   const int row = static_cast<int>(lines.indexOf("          chest pain, pressure-like"));
   ASSERT_GE(row, 0);
   data->list()->setCurrentIndex(data->list()->model()->index(row, 0));
-  EXPECT_TRUE(f->action(401)->isEnabled());
-  EXPECT_TRUE(f->action(206)->isEnabled());
-  ASSERT_TRUE(f->command(401));
+  EXPECT_TRUE(f->action(cmd::explainFinding)->isEnabled());
+  EXPECT_TRUE(f->action(cmd::patientData)->isEnabled());
+  ASSERT_TRUE(f->command(cmd::explainFinding));
   auto* explain = f->findChildWindow(wclass::explainFinding);
   ASSERT_NE(explain, nullptr);
   EXPECT_EQ(f->findMdiChild(wclass::explainFinding)->windowTitle(), "Explain Finding");
@@ -223,16 +223,16 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   {
     ModalScript script;
     script.message(QMessageBox::Ok, &seen);
-    f->command(401);
+    f->command(cmd::explainFinding);
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_EQ(seen.text, "Please close previous explain window before opening a new one.");
 
   auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
-  EXPECT_FALSE(f->action(403)->isEnabled());
+  EXPECT_FALSE(f->action(cmd::explainDisease)->isEnabled());
   diff->list(0)->setCurrentIndex(diff->list(0)->model()->index(0, 0));
-  EXPECT_TRUE(f->action(403)->isEnabled());
-  ASSERT_TRUE(f->command(403));
+  EXPECT_TRUE(f->action(cmd::explainDisease)->isEnabled());
+  ASSERT_TRUE(f->command(cmd::explainDisease));
   ASSERT_NE(f->findMdiChild(wclass::explainDisease), nullptr);
   EXPECT_EQ(f->findMdiChild(wclass::explainDisease)->windowTitle(), "acute myocardial infarction");
   EXPECT_GT(f->findChildWindow(wclass::explainDisease)->findChild<QListWidget*>()->count(), 0);
@@ -241,7 +241,7 @@ TEST(Consultation, BothExplanationsOpenOnceFromTheirSelections) {
   f->bringToTop(f->findMdiChild(wclass::explainFinding));
   ModalScript script;
   script.message(QMessageBox::Ok, &seen);
-  f->command(108);
+  f->command(cmd::print);
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.caption, "Sorry.");
 }
@@ -273,7 +273,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   beginChestPainCase(*p.program);
   MainFrame* f = p.program->frame();
   Session& s = p.program->session();
-  ASSERT_TRUE(f->command(310));
+  ASSERT_TRUE(f->command(cmd::comments));
   QMdiSubWindow* com = f->findMdiChild(wclass::comments);
   ASSERT_NE(com, nullptr);
   EXPECT_EQ(com->windowTitle(), "Case Comments");
@@ -293,7 +293,7 @@ TEST(Consultation, CommentsAreKeptAndTheSavePromptGuardsTheCase) {
   {
     ModalScript script;
     script.message(QMessageBox::No);
-    EXPECT_TRUE(f->command(104));
+    EXPECT_TRUE(f->command(cmd::closeCase));
     EXPECT_TRUE(script.waitFinished());
   }
   QApplication::processEvents();
@@ -311,7 +311,7 @@ TEST(Consultation, ToSimulationWithAnOpenCaseAlwaysAsks) {
   SeenMessage seen;
   ModalScript script;
   script.message(QMessageBox::No, &seen);
-  EXPECT_TRUE(f->command(101));
+  EXPECT_TRUE(f->command(cmd::switchSide));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.caption, "Caution");
   EXPECT_TRUE(s.caseRecord.simulation);
@@ -324,7 +324,7 @@ TEST(Consultation, ExitWithAModifiedCaseAsksAndCancelKeepsTheProgram) {
   MainFrame* f = p.program->frame();
   ModalScript script;
   script.message(QMessageBox::Cancel);
-  EXPECT_TRUE(f->command(107));
+  EXPECT_TRUE(f->command(cmd::exitProgram));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_TRUE(f->isVisible());
   p.program->session().caseRecord.modified = false;
@@ -353,12 +353,12 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
       typeInto(control<QLineEdit>(d, 41), "my case.con");
       clickLater(d, 1);
     });
-    EXPECT_TRUE(f->command(105));
+    EXPECT_TRUE(f->command(cmd::saveCase));
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_TRUE(std::filesystem::exists(p.home.path() / "my_case.CON"));
   EXPECT_FALSE(s.caseRecord.modified);
-  EXPECT_TRUE(f->command(104));  // nothing unsaved: no question
+  EXPECT_TRUE(f->command(cmd::closeCase));  // nothing unsaved: no question
   QApplication::processEvents();
   EXPECT_EQ(s.mode.menuState, MenuState::base);
   {
@@ -369,7 +369,7 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
       typeInto(control<QLineEdit>(d, 41), "my_case.CON");
       clickLater(d, 1);
     });
-    EXPECT_TRUE(f->command(103));
+    EXPECT_TRUE(f->command(cmd::openCase));
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
@@ -382,7 +382,7 @@ TEST(Consultation, SavedClosedAndReopenedTheCaseGivesTheSameDifferential) {
   {
     ModalScript script;
     script.click("FILE_EXISTS", 2);
-    EXPECT_TRUE(f->command(105));
+    EXPECT_TRUE(f->command(cmd::saveCase));
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_TRUE(s.caseRecord.modified);
@@ -404,7 +404,7 @@ TEST(Consultation, MostUsefulInformationOffersFindingsToAnswer) {
   });
   // After the first answers, leave the next offer with Exit.
   script.click("BESTINFO", 2);
-  EXPECT_TRUE(f->command(303));
+  EXPECT_TRUE(f->command(cmd::mostUsefulInformation));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Most Useful Information");
   EXPECT_GT(caseFindings(s).count, before);
@@ -484,7 +484,7 @@ void enterValue(MainFrame* f, const QString& keyword, const QString& line, const
         answerLine(d, line, Qt::Key_Space, value);
         clickLater(d, 1);
       });
-  EXPECT_TRUE(f->command(301));
+  EXPECT_TRUE(f->command(cmd::addPatientData));
   EXPECT_TRUE(script.waitFinished());
 }
 
@@ -521,7 +521,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
           dataAtSecondOffer = patientData(f);
           clickLater(d, 2);
         });
-    EXPECT_TRUE(f->command(303));
+    EXPECT_TRUE(f->command(cmd::mostUsefulInformation));
     EXPECT_TRUE(script.waitFinished());
   }
   EXPECT_NE(dataAtSecondOffer, dataAtFirstOffer) << "the patient data was not refreshed between the answers";
@@ -536,7 +536,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   const QRect diffPlace = diff->geometry();
 
   // One step: the minimal window takes the top of the left column, the differential moves below.
-  ASSERT_TRUE(f->command(404));
+  ASSERT_TRUE(f->command(cmd::proposeMinimal));
   QMdiSubWindow* pmm = f->findMdiChild(wclass::minimal);
   ASSERT_NE(pmm, nullptr);
   EXPECT_EQ(pmm->geometry(), QRect(2, 0, 258, 139));
@@ -550,37 +550,40 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_TRUE(rows[1].contains("acute myocardial infarction")) << rows[1].toStdString();
   EXPECT_FALSE(diseaseRows(f).join("|").contains("acute myocardial infarction"));
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Remaining Data:");
-  for (int c : {206, 301, 303, 304, 305, 306, 308, 309, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
-  EXPECT_TRUE(f->action(406)->isEnabled());
+  for (int c : {cmd::patientData, cmd::addPatientData, cmd::mostUsefulInformation, cmd::mostUsefulHistory,
+                cmd::mostUsefulPhysicalExam, cmd::mostUsefulTest, cmd::hypothesisDataEntry, cmd::selectHypothesis,
+                cmd::showExplained, cmd::showRemaining})
+    EXPECT_FALSE(f->action(c)->isEnabled()) << c;
+  EXPECT_TRUE(f->action(cmd::restoreMinimal)->isEnabled());
   EXPECT_EQ(f->findMdiChild(wclass::cancel), nullptr);  // only while the steps run
 
   // Then automatically: more diseases, until the findings or the candidates run out.
-  ASSERT_TRUE(f->command(405));
+  ASSERT_TRUE(f->command(cmd::proposeMinimalAuto));
   rows = lineTexts(list);
   EXPECT_GT(rows.size(), 2) << rows.join("|").toStdString();
   EXPECT_EQ(static_cast<std::size_t>(rows.size()), s.minimal.rows.size() + 1);
 
   // The findings the first disease explains, then the remaining ones again.
   list->setCurrentIndex(list->model()->index(0, 0));
-  EXPECT_FALSE(f->action(407)->isEnabled());  // the heading explains nothing
+  EXPECT_FALSE(f->action(cmd::showExplained)->isEnabled());  // the heading explains nothing
   list->setCurrentIndex(list->model()->index(1, 0));
-  ASSERT_TRUE(f->action(407)->isEnabled());
+  ASSERT_TRUE(f->action(cmd::showExplained)->isEnabled());
   const QStringList remaining = patientData(f);
-  ASSERT_TRUE(f->command(407));
+  ASSERT_TRUE(f->command(cmd::showExplained));
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
   const QStringList explained = patientData(f);
   EXPECT_TRUE(explained.join("|").contains("pressure-like")) << explained.join("|").toStdString();
   EXPECT_NE(explained, remaining);
-  EXPECT_TRUE(f->action(408)->isEnabled());
-  ASSERT_TRUE(f->command(408));
+  EXPECT_TRUE(f->action(cmd::showRemaining)->isEnabled());
+  ASSERT_TRUE(f->command(cmd::showRemaining));
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Remaining Data: ");
   EXPECT_EQ(patientData(f), remaining);
-  EXPECT_FALSE(f->action(408)->isEnabled());
+  EXPECT_FALSE(f->action(cmd::showRemaining)->isEnabled());
   // Enter on a row shows its findings, as a double click does.
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
-  ASSERT_TRUE(f->command(408));
+  ASSERT_TRUE(f->command(cmd::showRemaining));
   const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
@@ -588,7 +591,7 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Explained By: acute myocardial infarction");
 
   // Restore: everything as it was before the first step.
-  ASSERT_TRUE(f->command(406));
+  ASSERT_TRUE(f->command(cmd::restoreMinimal));
   QApplication::processEvents();
   EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
@@ -597,11 +600,14 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   EXPECT_EQ(patientData(f), dataBefore);
   EXPECT_EQ(s.caseRecord.testCharge, chargeBefore);
   EXPECT_EQ(f->findMdiChild(wclass::patientData)->windowTitle(), "Patient Data: ");
-  for (int c : {301, 303, 304, 305, 306, 308, 309}) EXPECT_TRUE(f->action(c)->isEnabled()) << c;
-  for (int c : {406, 407, 408}) EXPECT_FALSE(f->action(c)->isEnabled()) << c;
+  for (int c : {cmd::addPatientData, cmd::mostUsefulInformation, cmd::mostUsefulHistory, cmd::mostUsefulPhysicalExam,
+                cmd::mostUsefulTest, cmd::hypothesisDataEntry, cmd::selectHypothesis})
+    EXPECT_TRUE(f->action(c)->isEnabled()) << c;
+  for (int c : {cmd::restoreMinimal, cmd::showExplained, cmd::showRemaining})
+    EXPECT_FALSE(f->action(c)->isEnabled()) << c;
 
   // Saved while the minimal differential shows: the whole case is saved.
-  ASSERT_TRUE(f->command(404));
+  ASSERT_TRUE(f->command(cmd::proposeMinimal));
   ASSERT_TRUE(s.caseRecord.minimalDifferentialActive);
   nameInFileDialog(f, 105, "SAVE_AS", "minimal");
   QApplication::processEvents();
@@ -611,8 +617,8 @@ TEST(Consultation, BestInformationThenTheMinimalDifferentialRestoredSavedAndReop
   ASSERT_TRUE(std::filesystem::exists(p.home.path() / "minimal.CON"));
 
   // Closed while it shows, then reopened: the same differential.
-  ASSERT_TRUE(f->command(404));
-  EXPECT_TRUE(f->command(104));  // saved just now: no question
+  ASSERT_TRUE(f->command(cmd::proposeMinimal));
+  EXPECT_TRUE(f->command(cmd::closeCase));  // saved just now: no question
   QApplication::processEvents();
   EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
@@ -639,7 +645,7 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
                   qobject_cast<QLabel*>(c->widget())->text() == "PRESS ESCAPE TO CANCEL";
     QTest::keyClick(f, Qt::Key_Escape);
   });
-  ASSERT_TRUE(f->command(405));
+  ASSERT_TRUE(f->command(cmd::proposeMinimalAuto));
   QApplication::processEvents();
   EXPECT_TRUE(cancelShown);
   EXPECT_EQ(f->findMdiChild(wclass::cancel), nullptr);
@@ -647,21 +653,21 @@ TEST(Consultation, TheMinimalDifferentialNeedsTheDifferentialAndEscapeCancelsIts
   EXPECT_EQ(f->findMdiChild(wclass::minimal), nullptr);
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
   EXPECT_EQ(patientData(f), dataBefore);
-  EXPECT_TRUE(f->action(301)->isEnabled());
+  EXPECT_TRUE(f->action(cmd::addPatientData)->isEnabled());
 
   // A disease chosen in the differential is the one step, whichever command runs.
   auto* diff = qobject_cast<DifferentialWindow*>(f->findChildWindow(wclass::differential));
   ASSERT_GE(diseasesBefore.size(), 2) << diseasesBefore.join("|").toStdString();
   diff->list(0)->setCurrentIndex(diff->list(0)->model()->index(1, 0));
-  ASSERT_TRUE(f->command(405));
+  ASSERT_TRUE(f->command(cmd::proposeMinimalAuto));
   QStringList rows = lineTexts(control<QListView>(f->findChildWindow(wclass::minimal), 3007));
   ASSERT_EQ(rows.size(), 2) << rows.join("|").toStdString();
   EXPECT_TRUE(rows[1].endsWith(diseasesBefore[1].mid(5).trimmed())) << rows[1].toStdString();
-  ASSERT_TRUE(f->command(406));
+  ASSERT_TRUE(f->command(cmd::restoreMinimal));
   EXPECT_EQ(diseaseRows(f), diseasesBefore);
 
   // Closing the minimal window restores the case too.
-  ASSERT_TRUE(f->command(404));
+  ASSERT_TRUE(f->command(cmd::proposeMinimal));
   f->findMdiChild(wclass::minimal)->close();
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.minimalDifferentialActive);
@@ -693,7 +699,7 @@ TEST(Consultation, SavingOverAReadOnlyCaseFileAsks) {
       typeInto(control<QLineEdit>(d, 41), "locked");
       clickLater(d, 1);
     });
-    EXPECT_TRUE(f->command(106));
+    EXPECT_TRUE(f->command(cmd::saveCaseAs));
     EXPECT_TRUE(script.waitFinished());
   }
   const auto path = p.home.path() / "locked.CON";
@@ -706,7 +712,7 @@ TEST(Consultation, SavingOverAReadOnlyCaseFileAsks) {
     SeenMessage seen;
     ModalScript script;
     script.click("FILE_EXISTS", 1).message(answer, &seen);
-    f->command(105);
+    f->command(cmd::saveCase);
     EXPECT_TRUE(script.waitFinished());
     EXPECT_EQ(seen.text.toStdString(), "locked.CON is read-only. Save over it?");
     EXPECT_EQ(s.caseRecord.modified, answer == QMessageBox::No);

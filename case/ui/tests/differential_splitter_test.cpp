@@ -47,7 +47,7 @@ TEST(DifferentialSplitter, DraggingTheEdgeMovesThePatientWindowsAndIsRemembered)
   ASSERT_TRUE(diff->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(frame->findMdiChild(wclass::differential), nullptr);
-  ASSERT_TRUE(frame->command(302));
+  ASSERT_TRUE(frame->command(cmd::showDifferential));
   ASSERT_NE(frame->findMdiChild(wclass::differential), nullptr);
   EXPECT_EQ(frame->findMdiChild(wclass::differential)->width(), 378);
   EXPECT_EQ(frame->findMdiChild(wclass::patientData)->x(), 380);

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(EvidenceFactors, DiseaseToFindingsShowsWhatEachAnswerDoesToTheOdds) {
   clickRow(diff->list(0), 0);
-  ASSERT_TRUE(frame->command(403));
+  ASSERT_TRUE(frame->command(cmd::explainDisease));
   QWidget* why = frame->findChildWindow(wclass::explainDisease);
   ASSERT_NE(why, nullptr);
   auto* list = why->findChild<QListWidget*>();
@@ -148,7 +148,7 @@ TEST_F(EvidenceFactors, TheProfileAndFindingToDiseasesShowThemAndThePreferenceIn
     setByClick(control<QCheckBox>(d, 6), true);
     clickLater(d, 2);
   });
-  ASSERT_TRUE(frame->command(207));
+  ASSERT_TRUE(frame->command(cmd::preferences));
   ASSERT_TRUE(script.waitFinished());
   EXPECT_TRUE(s.preferences.invertedRatios);
   QFile prf(app.home.path() / "ZORAD41.PRF");

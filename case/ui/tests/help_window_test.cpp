@@ -53,7 +53,7 @@ TEST(Help, F1OpensThePageOfTheWindowInFrontAndTheButtonsMoveBetweenPages) {
 TEST(Help, TheSearchFieldListsThePagesThatUseTheWords) {
   StartedProgram app;
   MainFrame* frame = app.program->frame();
-  ASSERT_TRUE(frame->command(701));
+  ASSERT_TRUE(frame->command(cmd::helpGeneral));
   QDialog* help = helpOf(frame);
   ASSERT_NE(help, nullptr);
   auto* search = help->findChild<QLineEdit*>("helpSearch");
@@ -94,7 +94,7 @@ TEST(Help, F1InADialogOpensItsPage) {
     help->close();
     press(d, Qt::Key_Escape);
   });
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   ASSERT_TRUE(script.waitFinished());
   EXPECT_TRUE(page.startsWith("Printing")) << page.toStdString();
   EXPECT_TRUE(usable);

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Icd9Window, TheSelectedFramesCodesInCodeOrder) {
   select("acute myocardial infarction");
-  ASSERT_TRUE(frame->action(503)->isEnabled());
+  ASSERT_TRUE(frame->action(cmd::icd9Codes)->isEnabled());
   std::vector<Row> seen;
   ModalScript script;
   script.expect("ICD9", [&](QWidget* d) {
@@ -82,7 +82,7 @@ TEST_F(Icd9Window, TheSelectedFramesCodesInCodeOrder) {
     seen = rows(d);
     clickLater(d, 2);
   });
-  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(frame->command(cmd::icd9Codes));
   EXPECT_TRUE(script.waitFinished());
   // Written 410.9, 410.1, 410.0.1 in the source; 410.01 has no description.
   EXPECT_EQ(seen, (std::vector<Row>{{"410.01", "(text unavailable)"},
@@ -211,7 +211,7 @@ TEST_F(Icd9Window, WithNothingSelectedThePickerChooses) {
         seen = rows(d);
         clickLater(d, 2);
       });
-  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(frame->command(cmd::icd9Codes));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(name, "congestive heart failure");
   EXPECT_EQ(seen, (std::vector<Row>{{"428.0  ", "Congestive heart failure, unspecified"}}));
@@ -219,7 +219,7 @@ TEST_F(Icd9Window, WithNothingSelectedThePickerChooses) {
 
   ModalScript cancel;
   cancel.click("BROWSE", 2);
-  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(frame->command(cmd::icd9Codes));
   EXPECT_TRUE(cancel.waitFinished());
   EXPECT_EQ(frame->findMdiChild(wclass::browse), nullptr);
 }
@@ -231,7 +231,7 @@ TEST_F(Icd9Window, WithoutTheTableTheProfileOpens) {
   SeenMessage seen;
   ModalScript script;
   script.message(QMessageBox::Ok, &seen);
-  EXPECT_TRUE(frame->command(503));
+  EXPECT_TRUE(frame->command(cmd::icd9Codes));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.text, "Can't find 'fICD9.equ' file.");
   EXPECT_NE(frame->findMdiChild(wclass::browse), nullptr);

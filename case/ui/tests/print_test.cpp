@@ -47,7 +47,7 @@ protected:
     frame->bringToTop(frame->findMdiChild(className));
     EXPECT_EQ(frame->topChildClass(), className);
     app->program->port().setPrintFile(file);
-    EXPECT_TRUE(frame->command(108));
+    EXPECT_TRUE(frame->command(cmd::print));
     app->program->port().setPrintFile({});
     return pdfPages(file);
   }
@@ -136,9 +136,9 @@ TEST_F(Printing, LongTextPagesAndTheCutLineWarning) {
 // Print to PDF asks for the file, prints the top window into it and leaves the printer setting
 // as it was; Cancel prints nothing.
 TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
-  ASSERT_NE(frame->action(111), nullptr);
-  EXPECT_EQ(frame->action(111)->text(), "Print to P&DF...");
-  EXPECT_TRUE(frame->action(111)->isEnabled());
+  ASSERT_NE(frame->action(cmd::printToPdf), nullptr);
+  EXPECT_EQ(frame->action(cmd::printToPdf)->text(), "Print to P&DF...");
+  EXPECT_TRUE(frame->action(cmd::printToPdf)->isEnabled());
   frame->bringToTop(frame->findMdiChild(wclass::differential));
   const QString before = app->program->port().printFile();
 
@@ -152,7 +152,7 @@ TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
     typeInto(name, QString::fromStdString((dir.path() / "chosen").string()));
     press(name, Qt::Key_Return);
   });
-  EXPECT_TRUE(frame->command(111));
+  EXPECT_TRUE(frame->command(cmd::printToPdf));
   ASSERT_TRUE(script.waitFinished());
   const QStringList pages = pdfPages(pdf("chosen.pdf"));  // the dialog adds the suffix
   ASSERT_EQ(pages.size(), 1);
@@ -161,7 +161,7 @@ TEST_F(Printing, TheFileMenuPrintsToThePdfFileChosen) {
 
   ModalScript cancel;
   cancel.expect("PRINTPDF", [](QWidget* w) { press(w, Qt::Key_Escape); });
-  EXPECT_TRUE(frame->command(111));
+  EXPECT_TRUE(frame->command(cmd::printToPdf));
   ASSERT_TRUE(cancel.waitFinished());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
@@ -190,7 +190,7 @@ TEST_F(Printing, PrintAsksForThePrinterOrAPdfFile) {
     QTest::keyClicks(name, file);
     QTest::keyClick(name, Qt::Key_Return);
   });
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   ASSERT_TRUE(script.waitFinished());
   const QStringList pages = pdfPages(file);
   ASSERT_EQ(pages.size(), 1);
@@ -207,7 +207,7 @@ TEST_F(Printing, CancelAndPreview) {
   app->program->port().setPrintFile({});
   ModalScript cancel;
   cancel.expect("PRINT", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   ASSERT_TRUE(cancel.waitFinished());
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -229,7 +229,7 @@ TEST_F(Printing, CancelAndPreview) {
       pagesShown = view->pageCount();
       QTest::mouseClick(d->findChild<QPushButton*>(printIt ? "ctl1" : "ctl2"), Qt::LeftButton);
     });
-    EXPECT_TRUE(frame->command(108));
+    EXPECT_TRUE(frame->command(cmd::print));
     ASSERT_TRUE(script.waitFinished());
     QApplication::processEvents();
     EXPECT_EQ(pagesShown, 1);

@@ -42,7 +42,7 @@ protected:
       QTest::keyClicks(name, typed);
       QTest::keyClick(name, Qt::Key_Return);
     });
-    EXPECT_TRUE(frame->command(106));
+    EXPECT_TRUE(frame->command(cmd::saveCaseAs));
     EXPECT_TRUE(script.waitFinished());
     return shown;
   }
@@ -72,7 +72,7 @@ TEST_F(UserFiles, TheDialogsStartInTheDocumentsFolderThenWhereTheUserWas) {
   EXPECT_EQ(saveAs("Chest pain in a smoker"), QString::fromStdString(documents.string()));
   EXPECT_TRUE(fs::is_regular_file(documents / "Chest_pain_in_a_smoker.CON"));
   EXPECT_EQ(frame->windowTitle(), "Chest_pain_in_a_smoker.CON[*] - Zorad Application");
-  ASSERT_TRUE(frame->command(104));
+  ASSERT_TRUE(frame->command(cmd::closeCase));
 
   // Into a folder of the user's, by double clicks in the list; Open there opens the case.
   fs::create_directories(documents / "ward");
@@ -90,11 +90,11 @@ TEST_F(UserFiles, TheDialogsStartInTheDocumentsFolderThenWhereTheUserWas) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(bed.front()).center());
     QTest::keyClick(control<QLineEdit>(d, 41), Qt::Key_Return);
   });
-  ASSERT_TRUE(frame->command(103));
+  ASSERT_TRUE(frame->command(cmd::openCase));
   ASSERT_TRUE(open.waitFinished());
   EXPECT_EQ(session().mode.menuState, MenuState::consultation);
   EXPECT_EQ(frame->caseDirectory(), documents / "ward");
-  ASSERT_TRUE(frame->command(104));
+  ASSERT_TRUE(frame->command(cmd::closeCase));
 
   // The next run starts where this one was.
   app->program->frame()->close();
@@ -112,10 +112,10 @@ TEST_F(UserFiles, FileListsTheFourLatestCasesAndOpensOne) {
   ASSERT_NE(open, nullptr);
   for (QAction* a : open->actions())
     if (a->objectName().startsWith("recent") && !a->isSeparator()) {
-      EXPECT_FALSE(a->isEnabled()) << frame->action(103)->isEnabled();
+      EXPECT_FALSE(a->isEnabled()) << frame->action(cmd::openCase)->isEnabled();
     }
   open->close();
-  ASSERT_TRUE(frame->command(104));
+  ASSERT_TRUE(frame->command(cmd::closeCase));
   EXPECT_EQ(session().mode.menuState, MenuState::base);
 
   // File, then 3: the third case opens and goes to the top of the list.
@@ -128,7 +128,7 @@ TEST_F(UserFiles, FileListsTheFourLatestCasesAndOpensOne) {
   EXPECT_EQ(session().caseRecord.patientName, "Recent Patient");
   EXPECT_EQ(recentItems().value(0), "&1 third.CON");
   // A case that has gone from the disk leaves the list (the one before it was pushed out).
-  ASSERT_TRUE(frame->command(104));
+  ASSERT_TRUE(frame->command(cmd::closeCase));
   fs::remove(documents / "fifth.CON");
   frame->rebuildMenus();
   EXPECT_EQ(recentItems(), (QStringList{"&1 third.CON", "&2 fourth.CON", "&3 second.CON"}));
@@ -144,17 +144,17 @@ TEST(StartingCase, TheCaseNamedOnTheCommandLineOpensInPlaceOfTheStartUpDialog) {
       typeInto(control<QLineEdit>(d, 41), "double clicked");
       clickLater(d, 1);
     });
-    ASSERT_TRUE(p.program->frame()->command(106));
+    ASSERT_TRUE(p.program->frame()->command(cmd::saveCaseAs));
     ASSERT_TRUE(script.waitFinished());
   }
-  ASSERT_TRUE(p.program->frame()->command(104));
+  ASSERT_TRUE(p.program->frame()->command(cmd::closeCase));
   // Neither the file of a space nor a missing one stops the program: a message, then the
   // start-up dialog.
   ASSERT_TRUE(fs::exists(p.home.path() / "double_clicked.CON"));
   EXPECT_TRUE(p.program->openStartingCase(QString::fromStdString((p.home.path() / "double_clicked.CON").string())));
   EXPECT_EQ(p.program->session().caseRecord.patientName, "Command Line");
   EXPECT_EQ(p.program->session().mode.menuState, MenuState::consultation);
-  ASSERT_TRUE(p.program->frame()->command(104));
+  ASSERT_TRUE(p.program->frame()->command(cmd::closeCase));
   SeenMessage seen;
   ModalScript missing;
   missing.message(QMessageBox::Ok, &seen);

@@ -176,7 +176,7 @@ TEST_F(WindowManagement, TheCaptionNamesTheCaseAndMarksItsChanges) {
   frame->refreshCase();
   EXPECT_EQ(frame->windowTitle(), "Long case name.CON[*] - Zorad Application");
   EXPECT_FALSE(frame->isWindowModified());
-  ASSERT_TRUE(frame->command(104));
+  ASSERT_TRUE(frame->command(cmd::closeCase));
   EXPECT_EQ(frame->windowTitle(), "Zorad Application");
   EXPECT_FALSE(frame->isWindowModified());
 }

@@ -33,7 +33,7 @@ TEST(PreferenceDialogs, SimulationPreferencesRefuseABadThresholdAndKeepTheDialog
                 clickLater(d, 1);
               })
       .click("PREFS", 2);
-  EXPECT_TRUE(f->command(207));
+  EXPECT_TRUE(f->command(cmd::preferences));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.text, "The threshold value must be an integer between 0 and 100.");
   EXPECT_EQ(s.preferences.maxPreHypothesisQuestions, 12);
@@ -74,7 +74,7 @@ TEST(PreferenceDialogs, ANewSiteTableTakesAChangedPrior) {
                 clickLater(d, 1);
               })
       .click("APRIORI", 2);
-  EXPECT_TRUE(f->command(208));
+  EXPECT_TRUE(f->command(cmd::aprioriTables));
   EXPECT_TRUE(script.waitFinished());
   const std::vector<std::string> names = aprioriTableNames(s);
   ASSERT_EQ(static_cast<int>(names.size()), before + 1);

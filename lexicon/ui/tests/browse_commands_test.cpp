@@ -91,7 +91,7 @@ protected:
 
 TEST_F(DiseaseCommands, ProfileOfTheSelectedFrameElseOfAPickedOne) {
   // Nothing selected: the picker, whose Cancel shows nothing.
-  for (int command : {402, 501}) {
+  for (int command : {cmd::explainProfile, cmd::diseaseProfile}) {
     ModalScript script;
     script.click("BROWSE", 2);
     EXPECT_TRUE(frame->command(command));
@@ -103,7 +103,7 @@ TEST_F(DiseaseCommands, ProfileOfTheSelectedFrameElseOfAPickedOne) {
   diff->list(0)->setCurrentIndex(first);
   const std::int16_t selected = selectedFrame(s());
   ASSERT_GT(selected, 0);
-  for (int command : {402, 501}) {
+  for (int command : {cmd::explainProfile, cmd::diseaseProfile}) {
     EXPECT_TRUE(frame->command(command));
     auto* w = qobject_cast<BrowseWindow*>(frame->mdi()->activeSubWindow()->widget());
     ASSERT_NE(w, nullptr) << command;
@@ -116,7 +116,7 @@ TEST_F(DiseaseCommands, ProfileOfTheSelectedFrameElseOfAPickedOne) {
   const std::int16_t chf = codeIndex(s().kb, "{.1.2");
   ModalScript script;
   script.expect("BROWSE", [&](QWidget* d) { pickInPicker(d, s(), chf, "Enter keywords to select the disease:"); });
-  EXPECT_TRUE(frame->command(501));
+  EXPECT_TRUE(frame->command(cmd::diseaseProfile));
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(topTitle(*frame), "congestive heart failure");
 }
@@ -189,7 +189,7 @@ TEST_F(DiseaseCommands, SelectHypothesisCollectsItsDataAndRemembersIt) {
         expectReadInContext(s(), d);
         answerFirstLineNo(d, &caption);
       });
-  EXPECT_TRUE(frame->command(309));
+  EXPECT_TRUE(frame->command(cmd::selectHypothesis));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Hypothesis-based Data Entry");
   EXPECT_EQ(std::memcmp(s().caseRecord.selectedHypothesis, s().kb.codeBytes(chf), 3), 0);
@@ -201,7 +201,7 @@ TEST_F(DiseaseCommands, SelectHypothesisCollectsItsDataAndRemembersIt) {
   // Cancel in the picker leaves the hypothesis as it was.
   ModalScript cancel;
   cancel.click("BROWSE", 2);
-  EXPECT_TRUE(frame->command(309));
+  EXPECT_TRUE(frame->command(cmd::selectHypothesis));
   EXPECT_TRUE(cancel.finished());
   EXPECT_EQ(std::memcmp(s().caseRecord.selectedHypothesis, s().kb.codeBytes(chf), 3), 0);
 }
@@ -214,7 +214,7 @@ TEST_F(DiseaseCommands, HypothesisBasedDataEntryWithoutAHypothesisPicksOne) {
   ModalScript script;
   script.expect("BROWSE", [&](QWidget* d) { pickInPicker(d, s(), ami, "Enter keywords to select a working hypothesis:"); })
       .expect("BESTINFO", [&](QWidget* d) { answerFirstLineNo(d, &caption); });
-  EXPECT_TRUE(frame->command(308));
+  EXPECT_TRUE(frame->command(cmd::hypothesisDataEntry));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Hypothesis-based Data Entry");
   EXPECT_EQ(std::memcmp(s().caseRecord.selectedHypothesis, s().kb.codeBytes(ami), 3), 0);
@@ -222,7 +222,7 @@ TEST_F(DiseaseCommands, HypothesisBasedDataEntryWithoutAHypothesisPicksOne) {
   // With a hypothesis now selected, 308 goes straight to its data entry.
   ModalScript again;
   again.click("BESTINFO", 2);
-  EXPECT_TRUE(frame->command(308));
+  EXPECT_TRUE(frame->command(cmd::hypothesisDataEntry));
   EXPECT_TRUE(again.waitFinished());
 }
 
@@ -255,7 +255,7 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
   {
     ModalScript script;
     script.expect("PATIENT_NAME", demographics).click("BROWSE", 2);
-    EXPECT_TRUE(frame.command(102));
+    EXPECT_TRUE(frame.command(cmd::newCase));
     EXPECT_TRUE(script.waitFinished());
     EXPECT_EQ(s.mode.menuState, MenuState::base);
     EXPECT_EQ(frame.findMdiChild(wclass::differential), nullptr);
@@ -265,7 +265,7 @@ TEST(Critique, NewBeginsFromAPickedHypothesis) {
   script.expect("PATIENT_NAME", demographics)
       .expect("BROWSE", [&](QWidget* d) { pickInPicker(d, s, ami, "Enter keywords to select a working hypothesis:"); })
       .expect("BESTINFO", [&](QWidget* d) { answerFirstLineNo(d, &caption); });
-  EXPECT_TRUE(frame.command(102));
+  EXPECT_TRUE(frame.command(cmd::newCase));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(caption, "Hypothesis-based Data Entry");
   EXPECT_TRUE(s.caseRecord.critique);

@@ -93,7 +93,7 @@ TEST_F(Browsing, FromCategoryToProfileToNestedFrame) {
     ASSERT_TRUE(selectCode(d, chf));
     clickLater(d, 104);
   });
-  EXPECT_TRUE(frame->command(501));
+  EXPECT_TRUE(frame->command(cmd::diseaseProfile));
   ASSERT_TRUE(script.finished());
 
   BrowseWindow* w = top();
@@ -141,7 +141,7 @@ TEST_F(Browsing, KeywordSearchAndLabelHelp) {
     auto* list = control<QListWidget>(d, 108);
     doubleClickRow(list, list->currentRow());
   });
-  EXPECT_TRUE(frame->command(501));
+  EXPECT_TRUE(frame->command(cmd::diseaseProfile));
   ASSERT_TRUE(script.finished());
   BrowseWindow* w = top();
   ASSERT_NE(w, nullptr);
@@ -223,7 +223,7 @@ TEST_F(Browsing, PrintsTheCalculator) {
   TempDir dir;
   const QString file = QString::fromStdString((dir.path() / "calculator.pdf").string());
   app->program->port().setPrintFile(file);
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   const QStringList pages = pdfPages(file);
   ASSERT_EQ(pages.size(), 1);
   // Shortness of breath (TPR 0.9, FPR 0.5) marked present: 0.06 * 0.9 / (0.06 * 0.9 + 0.94 * 0.5).
@@ -287,7 +287,7 @@ TEST_F(Browsing, PrintsTheProfile) {
   TempDir dir;
   const QString file = QString::fromStdString((dir.path() / "profile.pdf").string());
   app->program->port().setPrintFile(file);
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   QProcess p;
   p.start("pdftotext", {"-layout", file, "-"});
   ASSERT_TRUE(p.waitForFinished(20000));

@@ -56,13 +56,13 @@ protected:
       EXPECT_TRUE(control<QPushButton>(d, 3)->isEnabled());
       clickLater(d, 3);
     });
-    EXPECT_TRUE(frame->command(502));
+    EXPECT_TRUE(frame->command(cmd::literature));
     EXPECT_TRUE(script.waitFinished());
   }
   // Prints the top window into the file and returns its pages.
   QStringList print(const QString& file) {
     app->program->port().setPrintFile(file);
-    EXPECT_TRUE(frame->command(108));
+    EXPECT_TRUE(frame->command(cmd::print));
     app->program->port().setPrintFile({});
     return pdfPages(file);
   }
@@ -96,7 +96,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
     EXPECT_EQ(control<QLabel>(d, 7)->text(), "1");
     clickLater(d, 3);
   });
-  EXPECT_TRUE(frame->command(502));
+  EXPECT_TRUE(frame->command(cmd::literature));
   EXPECT_TRUE(script.waitFinished());
 
   CitationWindow* list = citations();
@@ -108,7 +108,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   EXPECT_EQ(list->list()->item(0)->text(), "Chest pain in the emergency department: who needs admission");
   EXPECT_EQ(list->list()->visualItemRect(list->list()->item(0)).height(), 65);
   EXPECT_TRUE(list->list()->item(0)->isSelected());
-  EXPECT_FALSE(frame->action(502)->isEnabled()) << "one list at a time";
+  EXPECT_FALSE(frame->action(cmd::literature)->isEnabled()) << "one list at a time";
 
   // ENTER opens the abstract; opening it again brings the same window to the front.
   QTest::keyClick(list->list(), Qt::Key_Return);
@@ -136,7 +136,7 @@ TEST_F(LiteratureWindows, ASearchListsItsArticlesAndOpensAnAbstract) {
   QTest::keyClick(list->list(), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(frame->findMdiChild(wclass::citations), nullptr);
-  EXPECT_TRUE(frame->action(502)->isEnabled());
+  EXPECT_TRUE(frame->action(cmd::literature)->isEnabled());
 }
 
 TEST_F(LiteratureWindows, TheSelectedFindingIsOfferedAndAWordNotFoundIsSaid) {
@@ -163,7 +163,7 @@ TEST_F(LiteratureWindows, TheSelectedFindingIsOfferedAndAWordNotFoundIsSaid) {
         EXPECT_FALSE(control<QLabel>(d, 7)->isVisible());
         clickLater(d, 2);
       });
-  EXPECT_TRUE(frame->command(502));
+  EXPECT_TRUE(frame->command(cmd::literature));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(seen.caption, "Yo!");
   EXPECT_EQ(seen.text, "Keyword not found.");
@@ -179,7 +179,7 @@ TEST_F(LiteratureWindows, MissingFilesAreSaid) {
     ModalScript script;
     script.message(QMessageBox::Ok, &seen);
     std::filesystem::rename(lit("lit.key"), lit("lit.key.away"));
-    EXPECT_TRUE(frame->command(502));
+    EXPECT_TRUE(frame->command(cmd::literature));
     EXPECT_TRUE(script.waitFinished());
     EXPECT_EQ(seen.text, "Literature key file missing!");
     EXPECT_EQ(citations(), nullptr);
@@ -197,7 +197,7 @@ TEST_F(LiteratureWindows, MissingFilesAreSaid) {
                 clickLater(d, 3);
               })
       .message(QMessageBox::Ok, &missing);
-  EXPECT_TRUE(frame->command(502));
+  EXPECT_TRUE(frame->command(cmd::literature));
   EXPECT_TRUE(script.waitFinished());
   EXPECT_EQ(missing.caption, "Problem");
   EXPECT_EQ(missing.text, QString::fromStdString(lit("Lit89.Tex").string()) + " is missing!");

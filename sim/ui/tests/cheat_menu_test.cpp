@@ -41,7 +41,7 @@ TEST(CheatMenu, IsShownOnTheSimulationMenuUnlessThePreferenceLeavesItOut) {
     for (QAction* a : frame->menuBar()->actions())
       if (a->menu() && a->text() == "&Cheat") cheat = a->menu();
     EXPECT_EQ(cheat != nullptr, !noCheat);
-    for (int n : {601, 602, 603}) {
+    for (int n : {cmd::hintFromCase, cmd::showFinalDiagnosis, cmd::runAllData}) {
       EXPECT_EQ(frame->action(n) != nullptr, !noCheat) << n;
       if (!noCheat) {
         EXPECT_TRUE(frame->action(n)->isEnabled()) << n;
@@ -54,7 +54,7 @@ TEST(CheatMenu, IsShownOnTheSimulationMenuUnlessThePreferenceLeavesItOut) {
       EXPECT_EQ(cheat->title(), "&Cheat");
     }
     // The rest of the simulation menu is there either way.
-    EXPECT_NE(frame->action(307), nullptr);
+    EXPECT_NE(frame->action(cmd::showScores), nullptr);
     // The menus of the bars before are gone, not kept hidden beside this one.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int onBar = 0;
@@ -72,7 +72,7 @@ TEST(CheatMenu, HintsComeFromTheCaseUntilNoneIsLeftAndTheScoresStayOpen) {
   ASSERT_TRUE(startScoredSimulation(*frame));
   AcceptModals accept;
   const int before = caseFindings(s).count;
-  ASSERT_TRUE(frame->command(601));
+  ASSERT_TRUE(frame->command(cmd::hintFromCase));
   EXPECT_EQ(accept.ignored, QStringList{});
   ASSERT_EQ(caseFindings(s).count, before + 1);
   // The hint is the entry scored as one (both score bytes 253).
@@ -96,7 +96,7 @@ TEST(CheatMenu, HintsComeFromTheCaseUntilNoneIsLeftAndTheScoresStayOpen) {
   for (int row = 0; row < data->list()->model()->rowCount(); ++row) listed = listed || data->findingAt(row) == hint.codeIndex;
   EXPECT_TRUE(listed);
 
-  for (int i = 0; i < 300 && !accept.messages.contains(toQt(kNoHints)); ++i) frame->command(601);
+  for (int i = 0; i < 300 && !accept.messages.contains(toQt(kNoHints)); ++i) frame->command(cmd::hintFromCase);
   ASSERT_TRUE(accept.messages.contains(toQt(kNoHints)));
   for (std::int16_t c = 0; c < s.kb.codeCount; ++c) {
     const std::uint8_t cls = s.kb.codeBytes(c)[0];
@@ -105,7 +105,7 @@ TEST(CheatMenu, HintsComeFromTheCaseUntilNoneIsLeftAndTheScoresStayOpen) {
       EXPECT_TRUE(st != status::hiddenYes && st != status::hiddenNo && st != status::hiddenValue) << c;
     }
   }
-  EXPECT_TRUE(frame->action(307)->isEnabled());
+  EXPECT_TRUE(frame->action(cmd::showScores)->isEnabled());
 }
 
 TEST(CheatMenu, ShowFinalDxListsOneDiseaseOrSeveralNumbered) {
@@ -144,7 +144,7 @@ TEST(CheatMenu, ShowFinalDxListsOneDiseaseOrSeveralNumbered) {
       for (int n = 3; n <= 9; ++n) shown << control<QLabel>(d, n)->text();
       clickLater(d, 1);
     });
-    ASSERT_TRUE(frame->command(602));
+    ASSERT_TRUE(frame->command(cmd::showFinalDiagnosis));
     ASSERT_TRUE(script.waitFinished());
     EXPECT_EQ(heading, "The current simulation includes the following disease(s):");
     QStringList expected(7);
@@ -177,7 +177,7 @@ TEST(CheatMenu, RunAllDataBehindItsSavePrompt) {
         typeInto(control<QLineEdit>(d, 41), "all data");
         clickLater(d, 1);
       });
-    ASSERT_TRUE(frame->command(603));
+    ASSERT_TRUE(frame->command(cmd::runAllData));
     ASSERT_TRUE(script.waitFinished());
     EXPECT_EQ(seen.caption, "Caution");
     EXPECT_EQ(seen.text, caution);

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ScoreHistory, OpensOnTheGraphOfTheLogAndSwitchesToTheReportByItsBitmap) {
   Session& s = app.program->session();
-  ASSERT_TRUE(frame->command(307));
+  ASSERT_TRUE(frame->command(cmd::showScores));
   ScoreHistoryWindow* w = window();
   ASSERT_NE(w, nullptr);
   QMdiSubWindow* sub = frame->findMdiChild(wclass::scoreHistory);
@@ -97,7 +97,7 @@ TEST_F(ScoreHistory, OpensOnTheGraphOfTheLogAndSwitchesToTheReportByItsBitmap) {
 
 TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuilt) {
   Session& s = app.program->session();
-  ASSERT_TRUE(frame->command(307));
+  ASSERT_TRUE(frame->command(cmd::showScores));
   ScoreHistoryWindow* w = window();
   ASSERT_NE(w, nullptr);
   const std::string before = w->report().text;
@@ -108,7 +108,7 @@ TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuil
     requestData(s, 0, {codeOf(s, {7, 4})});
     EXPECT_EQ(accept.ignored, QStringList{});
   }
-  ASSERT_TRUE(frame->command(307));
+  ASSERT_TRUE(frame->command(cmd::showScores));
   EXPECT_EQ(window(), w);
   EXPECT_FALSE(w->reportShown());
   EXPECT_EQ(frame->topChildClass(), wclass::scoreHistory);
@@ -120,7 +120,7 @@ TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuil
   frame->findMdiChild(wclass::scoreHistory)->close();
   QApplication::processEvents();
   ASSERT_EQ(window(), nullptr);
-  ASSERT_TRUE(frame->command(307));
+  ASSERT_TRUE(frame->command(cmd::showScores));
   ASSERT_NE(window(), nullptr);
   EXPECT_NE(window()->report().text, before);
   EXPECT_EQ(window()->report().text, buildScoreReport(s).text);
@@ -128,11 +128,11 @@ TEST_F(ScoreHistory, ShowScoresOnTheOpenWindowShowsItsGraphAndAClosedOneIsRebuil
 
 TEST_F(ScoreHistory, PrintsTheReportLines) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) FAIL() << "pdftotext is not installed (package poppler-utils)";
-  ASSERT_TRUE(frame->command(307));
+  ASSERT_TRUE(frame->command(cmd::showScores));
   TempDir dir;
   const QString file = QString::fromStdString((dir.path() / "scores.pdf").string());
   app.program->port().setPrintFile(file);
-  EXPECT_TRUE(frame->command(108));
+  EXPECT_TRUE(frame->command(cmd::print));
   app.program->port().setPrintFile({});
   QProcess p;
   p.start("pdftotext", {"-layout", file, "-"});

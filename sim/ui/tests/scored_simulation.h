@@ -126,7 +126,7 @@ inline bool startScoredSimulation(MainFrame& frame, std::uint32_t seed = 3) {
   s.caseRecord.modified = false;
   DifferentialWindow::showFor(frame);
   refreshPatientWindows(frame);
-  frame.enableCommand(307, true);
+  frame.enableCommand(cmd::showScores, true);
   return accept.ignored.isEmpty();
 }
 

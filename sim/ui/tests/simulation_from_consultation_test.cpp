@@ -78,7 +78,7 @@ protected:
       clickLater(d, 1);
     });
     then(script);
-    ASSERT_TRUE(frame->command(106));
+    ASSERT_TRUE(frame->command(cmd::saveCaseAs));
     EXPECT_TRUE(script.waitFinished());
   }
   std::filesystem::path file(const std::string& name) const { return app.home.path() / (name + ".SIM"); }
@@ -136,7 +136,7 @@ TEST_F(SimulationFromConsultationWindows, ATeachingCaseAndATestCase) {
       clickLater(d, 1);
     });
     accept.on("S_OPENOPTS", [](QWidget* d) { clickLater(d, 1); });
-    ASSERT_TRUE(frame->command(103));
+    ASSERT_TRUE(frame->command(cmd::openCase));
     ASSERT_TRUE(accept.dialogs.contains("OPEN"));
     EXPECT_EQ(accept.ignored, QStringList{});
     EXPECT_TRUE(s.caseRecord.simulation);
@@ -147,12 +147,12 @@ TEST_F(SimulationFromConsultationWindows, ATeachingCaseAndATestCase) {
       if (a->menu()) menus << a->text();
     if (type) {
       EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "W&indow"}));
-      EXPECT_EQ(frame->action(307), nullptr);
-      ASSERT_NE(frame->action(108), nullptr);
-      EXPECT_FALSE(frame->action(108)->isEnabled());
+      EXPECT_EQ(frame->action(cmd::showScores), nullptr);
+      ASSERT_NE(frame->action(cmd::print), nullptr);
+      EXPECT_FALSE(frame->action(cmd::print)->isEnabled());
     } else {
       EXPECT_TRUE(menus.contains("&Cheat"));
-      EXPECT_NE(frame->action(307), nullptr);
+      EXPECT_NE(frame->action(cmd::showScores), nullptr);
     }
   }
 }

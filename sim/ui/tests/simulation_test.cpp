@@ -91,7 +91,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   SimulationProgram p;
   Session& s = p.s();
   MainFrame& f = p.frame();
-  ASSERT_TRUE(f.command(101));  // to the simulation side
+  ASSERT_TRUE(f.command(cmd::switchSide));  // to the simulation side
   ASSERT_TRUE(s.caseRecord.simulation);
   s.random.reseed(kSeed);
 
@@ -140,7 +140,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
           EXPECT_EQ(control<QLabel>(d, 105)->text(), "and presents with");
           clickLater(d, 1);
         });
-    ASSERT_TRUE(f.command(102));
+    ASSERT_TRUE(f.command(cmd::newCase));
     ASSERT_TRUE(script.waitFinished());
   }
   EXPECT_EQ(startName.toStdString(), s.caseRecord.patientName);
@@ -181,7 +181,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
   EXPECT_EQ(p.caption(), "Working Hypotheses");
   EXPECT_EQ(f.findMdiChild(wclass::hypotheses)->geometry(), QRect(1, 2, 254, 390));
   EXPECT_EQ(rowsOf(p.hypotheses()->list()), QStringList{"To add hypothesis, click \"Add New Hyp\""});
-  EXPECT_FALSE(f.action(307)->isEnabled());
+  EXPECT_FALSE(f.action(cmd::showScores)->isEnabled());
 
   // A hypothesis from the picker, by keyword.
   {
@@ -229,7 +229,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
     p.hypotheses()->requestData(0);
     ASSERT_TRUE(script.waitFinished());
   }
-  EXPECT_TRUE(f.action(307)->isEnabled());
+  EXPECT_TRUE(f.action(cmd::showScores)->isEnabled());
 
   // Another with a suggestion: the suggested findings come first, and the button goes.
   {
@@ -268,13 +268,13 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
       typeInto(control<QLineEdit>(d, 41), "student");
       clickLater(d, 1);
     });
-    ASSERT_TRUE(f.command(106));
+    ASSERT_TRUE(f.command(cmd::saveCaseAs));
     ASSERT_TRUE(script.waitFinished());
   }
   const std::filesystem::path saved = f.caseDirectory() / "student.SIM";
   ASSERT_TRUE(std::filesystem::exists(saved)) << saved;
   EXPECT_FALSE(s.caseRecord.modified);
-  ASSERT_TRUE(f.command(104));
+  ASSERT_TRUE(f.command(cmd::closeCase));
   QApplication::processEvents();
   EXPECT_EQ(s.mode.menuState, MenuState::base);
   EXPECT_EQ(p.hypotheses(), nullptr);
@@ -287,7 +287,7 @@ TEST(SimulationWindows, AWholeSimulationFromNewToTheCongratulationsSavedAndReope
                   clickLater(d, 1);
                 })
         .click("STARTCASE", 1);
-    ASSERT_TRUE(f.command(103));
+    ASSERT_TRUE(f.command(cmd::openCase));
     ASSERT_TRUE(script.waitFinished());
   }
   QApplication::processEvents();
@@ -332,7 +332,7 @@ TEST(SimulationWindows, EndCaseOpensTheDebriefWhichPrintsAndExports) {
   ASSERT_NE(p.startScored(), nullptr);
   QMenu* workup = pullDownMenu(&f, "Workup");
   ASSERT_NE(workup, nullptr);
-  EXPECT_EQ(f.action(311)->text(), "&End Case and Debrief");
+  EXPECT_EQ(f.action(cmd::endCaseAndDebrief)->text(), "&End Case and Debrief");
   QTest::keyClick(workup, Qt::Key_E);
   QApplication::processEvents();
   DebriefWindow* w = DebriefWindow::find(f);
@@ -345,7 +345,7 @@ TEST(SimulationWindows, EndCaseOpensTheDebriefWhichPrintsAndExports) {
   EXPECT_TRUE(text.contains("Illness script of acute myocardial infarction"));
   EXPECT_TRUE(w->text()->isReadOnly());
   // Asking again brings the same window forward.
-  EXPECT_TRUE(f.command(311));
+  EXPECT_TRUE(f.command(cmd::endCaseAndDebrief));
   EXPECT_EQ(DebriefWindow::find(f), w);
 
   const TempDir dir;
@@ -357,7 +357,7 @@ TEST(SimulationWindows, EndCaseOpensTheDebriefWhichPrintsAndExports) {
       typeInto(name, QString::fromStdString((dir.path() / "debrief").string()));
       press(name, Qt::Key_Return);
     });
-    EXPECT_TRUE(f.command(111));
+    EXPECT_TRUE(f.command(cmd::printToPdf));
     ASSERT_TRUE(script.waitFinished());
   }
   const QStringList pages = pdfPages(QString::fromStdString((dir.path() / "debrief.pdf").string()));
@@ -371,7 +371,7 @@ TEST(SimulationWindows, EndCaseOpensTheDebriefWhichPrintsAndExports) {
       typeInto(control<QLineEdit>(d, 41), QString::fromStdString((dir.path() / "review").string()));
       clickLater(d, 1);
     });
-    EXPECT_TRUE(f.command(110));
+    EXPECT_TRUE(f.command(cmd::exportText));
     ASSERT_TRUE(script.waitFinished());
   }
   std::filesystem::path exported;
@@ -499,7 +499,7 @@ TEST(SimulationWindows, MakeBestAndDeleteActOnLowerLinesAndClosingTheWindowAsksT
   EXPECT_FALSE(remove->isEnabled());
   clickRow(w->list(), 0);
   EXPECT_FALSE(best->isEnabled());
-  EXPECT_TRUE(f.action(403)->isEnabled());  // Disease->Findings for the selected hypothesis
+  EXPECT_TRUE(f.action(cmd::explainDisease)->isEnabled());  // Disease->Findings for the selected hypothesis
   clickRow(w->list(), 1);
   EXPECT_TRUE(best->isEnabled());
   EXPECT_TRUE(remove->isEnabled());
@@ -545,7 +545,7 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
   ASSERT_TRUE(saveSimulation(s, file));
   const int findings = caseFindings(s).count;
   ASSERT_TRUE(f.closeCase());
-  ASSERT_TRUE(f.command(101));  // back to the consultation side
+  ASSERT_TRUE(f.command(cmd::switchSide));  // back to the consultation side
   ASSERT_FALSE(s.caseRecord.simulation);
   {
     ModalScript script;
@@ -560,7 +560,7 @@ TEST(SimulationWindows, ASimulationOpenedOnTheConsultationSideAsksHowAndCanBecom
           EXPECT_EQ(control<QPushButton>(d, 1)->text(), "Change Mode && Open as Simulation");
           clickLater(d, 102);
         });
-    ASSERT_TRUE(f.command(103));
+    ASSERT_TRUE(f.command(cmd::openCase));
     ASSERT_TRUE(script.waitFinished());
   }
   EXPECT_EQ(s.mode.menuState, MenuState::consultation);
@@ -576,7 +576,7 @@ TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSi
   SimulationProgram p;
   Session& s = p.s();
   MainFrame& f = p.frame();
-  ASSERT_TRUE(f.command(101));
+  ASSERT_TRUE(f.command(cmd::switchSide));
   s.random.reseed(kSeed);
   ModalScript script;
   script
@@ -587,7 +587,7 @@ TEST(SimulationWindows, AGeneratedCaseOpenedForEditingComesUpOnTheConsultationSi
                 clickLater(d, 1);
               })
       .click("STARTCASE", 1);
-  ASSERT_TRUE(f.command(102));
+  ASSERT_TRUE(f.command(cmd::newCase));
   ASSERT_TRUE(script.waitFinished());
   QApplication::processEvents();
   EXPECT_FALSE(s.caseRecord.simulation);
@@ -623,7 +623,7 @@ TEST(SimulationWindows, ShowDifferentialPutsTheProgramsTopDiseaseOnTheListWhereI
   }
   ASSERT_EQ(lineOf(top), -1);
   s.caseRecord.modified = false;
-  ASSERT_TRUE(f.command(302));
+  ASSERT_TRUE(f.command(cmd::showDifferential));
   EXPECT_NE(f.findMdiChild(wclass::differential), nullptr);
   ASSERT_EQ(lineOf(top), 1);
   EXPECT_EQ(rowsOf(w->list()).size(), s.simulation.hypothesisCount);
