@@ -56,13 +56,43 @@ std::vector<std::string> keywordKeysOfText(const std::string& text) {
   return keys;
 }
 
+std::vector<std::string> keywordPartKeysOfText(const std::string& text) {
+  std::string t(text.c_str());
+  for (char& c : t)
+    if (c == '_' || c == ';') c = ' ';
+  normalizeKeywordText(t);
+  std::vector<std::string> keys;
+  std::size_t p = 0;
+  while (p < t.size()) {
+    std::size_t end = t.find(' ', p);
+    if (end == std::string::npos) end = t.size();
+    const std::string word = t.substr(p, end - p);
+    p = end + 1;
+    if (word.find('-') == std::string::npos) continue;
+    // The first part begins the whole word's key already.
+    std::size_t q = word.find('-') + 1;
+    while (q <= word.size()) {
+      std::size_t dash = word.find('-', q);
+      if (dash == std::string::npos) dash = word.size();
+      if (dash > q) {
+        std::string key = keywordKeyOf(word.substr(q, dash - q));
+        if (!key.empty()) keys.push_back(std::move(key));
+      }
+      q = dash + 1;
+    }
+  }
+  return keys;
+}
+
 std::string buildKeywordFiles(const std::vector<KeywordSource>& texts, KeywordFiles& out) {
   out = {};
   std::array<KeyTable, kwrec::kBlockCount> blocks;
   for (const KeywordSource& source : texts) {
     if (source.codeIndex < 0)
       return "A keyword text names the negative code index " + std::to_string(source.codeIndex) + ".";
-    for (const std::string& key : keywordKeysOfText(source.text)) {
+    std::vector<std::string> keys = keywordKeysOfText(source.text);
+    for (std::string& part : keywordPartKeysOfText(source.text)) keys.push_back(std::move(part));
+    for (const std::string& key : keys) {
       KeyEntry& entry = blocks[kwrec::blockOf(static_cast<unsigned char>(key[0]))][key];
       entry.hits.insert(source.codeIndex);
       entry.mask |= source.lexiconMask;

@@ -45,6 +45,11 @@ std::string keywordKeyOf(const std::string& word);
 // typed entries, stop words are dropped, and each remaining word becomes keywordKeyOf(word).
 std::vector<std::string> keywordKeysOfText(const std::string& text);
 
+// The keys of the later parts of a text's hyphenated words ("wave" of "T-wave", "hour" of
+// "24-hour"; the first part begins the whole word's key), stop words left out: the dictionary
+// holds them beside the whole word's key, so that the words typed apart find the line too.
+std::vector<std::string> keywordPartKeysOfText(const std::string& text);
+
 // Builds both files from the texts (several texts may name the same code).
 //   kwKey.zrd: 27 blocks of 18-byte records (block b = keys beginning with 'a' + b, block 26 the
 //     rest), each a header whose bytes 16-17 hold the record count N (header included), then the

@@ -132,9 +132,16 @@ int wordsBeside(const std::vector<TypedEntry>& entries, const std::vector<std::s
   };
   std::vector<bool> covered(own.size(), false);
   for (std::size_t i = 0; i < own.size(); ++i) covered[i] = !word(own[i]);
+  // A hyphenated word is covered by a word that begins it or one of its parts ("wave" of "t-wav").
+  auto begins = [](const std::string& key, std::string_view w) {
+    if (key.compare(0, w.size(), w) == 0) return true;
+    for (std::size_t dash = key.find('-'); dash != std::string::npos; dash = key.find('-', dash + 1))
+      if (key.compare(dash + 1, w.size(), w) == 0) return true;
+    return false;
+  };
   auto cover = [&](std::string_view w) {
     for (std::size_t i = 0; i < own.size(); ++i)
-      if (own[i].compare(0, w.size(), w) == 0) covered[i] = true;
+      if (begins(own[i], w)) covered[i] = true;
   };
   for (const TypedEntry& e : entries) {
     for (const std::string& w : e.words) cover(w);
@@ -163,6 +170,7 @@ int literalWords(const std::vector<TypedEntry>& entries, const std::string& text
 
 struct CodeKeys {
   std::vector<std::string> own, all;  // all: its own and those of the codes above it
+  std::vector<std::string> reach;     // all and the later parts of their hyphenated words
 };
 
 int positionScore(const TypedEntry& e, const RelationPosition& p, const CodeKeys& k) {
@@ -173,12 +181,12 @@ int positionScore(const TypedEntry& e, const RelationPosition& p, const CodeKeys
     typed += (i > p.from ? " " : "") + w;
     inOwn = inOwn && has(k.own, w);
     inAll = inAll && has(k.all, w);
-    begins = begins && anyBeginsWith(k.all, w);
+    begins = begins && anyBeginsWith(k.reach, w);
   }
   if (inOwn) return ownWord;
   if (inAll) return wordAbove;
   for (const std::string& alt : p.expansion.alternatives)
-    if (alt != typed && reaches(k.all, alt)) return p.oneWay ? oneWayTerm : relatedTerm;
+    if (alt != typed && reaches(k.reach, alt)) return p.oneWay ? oneWayTerm : relatedTerm;
   return begins ? beginning : notReached;
 }
 
@@ -203,6 +211,12 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     if (it == keysOf.end()) it = keysOf.emplace(c, keywordKeysOfText(keyedText(s, c))).first;
     return it->second;
   };
+  std::map<std::int16_t, std::vector<std::string>> partsOf;
+  auto partKeys = [&](std::int16_t c) -> const std::vector<std::string>& {
+    auto it = partsOf.find(c);
+    if (it == partsOf.end()) it = partsOf.emplace(c, keywordPartKeysOfText(keyedText(s, c))).first;
+    return it->second;
+  };
   const KnowledgeBase& kb = s.kb;
   auto codeKeys = [&](std::int16_t c) {
     CodeKeys k;
@@ -212,6 +226,15 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
       const std::vector<std::string>& above = keys(a);
       k.all.insert(k.all.end(), above.begin(), above.end());
     }
+    // The later parts of hyphenated words reach a code as beginnings do: "wave" finds "T-wave",
+    // after the lines that have the word whole.
+    k.reach = k.all;
+    for (std::int16_t a : ancestors(s, c, true)) {
+      const std::vector<std::string>& above = partKeys(a);
+      k.reach.insert(k.reach.end(), above.begin(), above.end());
+    }
+    const std::vector<std::string>& ownParts = partKeys(c);
+    k.reach.insert(k.reach.end(), ownParts.begin(), ownParts.end());
     return k;
   };
   // A qualifier word that none of the codes has was left out by the search, and is by the
@@ -275,7 +298,7 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     // A finding stands before every disease here (a prior is at most 1).
     const float prior = !frame ? 2.0f : f >= 0 && kb.frameKind(f) == framekind::bayesian ? kb.framePrior(f) : 0.0f;
     sorted.push_back({{c, kindOf(best), static_cast<int>(i)}, best, -literalWords(entries, keyedText(s, c)), unnamedTest,
-                      codeLength(kb.codeBytes(c)) + below, yesNo, wordsBeside(entries, k.own, k.all, !yesNo && !frame), -prior});
+                      codeLength(kb.codeBytes(c)) + below, yesNo, wordsBeside(entries, k.own, k.reach, !yesNo && !frame), -prior});
   }
   auto key = [](const Sorted& a) { return std::tie(a.score, a.literal, a.depth, a.yesNo, a.prior, a.words, a.unnamedTest); };
   std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) { return key(a) < key(b); });

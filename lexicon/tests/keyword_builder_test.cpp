@@ -65,6 +65,9 @@ TEST(KeywordKeys, FormedAsTypedWordsAre) {
   EXPECT_EQ(keywordKeysOfText("12-lead_ECG;_T-waves"), (V{"12-lead", "ecg", "t-wav"}));
   EXPECT_EQ(keywordKeysOfText("of_the_and"), V{});
   EXPECT_EQ(keywordKeysOfText(""), V{});
+  // The later parts of hyphenated words, for the words typed apart; the first begins the whole.
+  EXPECT_EQ(keywordPartKeysOfText("T-wave_inversion;_beta-D-glucan_12-lead"), (V{"wave", "d", "glucan", "lead"}));
+  EXPECT_EQ(keywordPartKeysOfText("x-of-the"), V{});
   EXPECT_EQ(keywordKeyOf("Palpitations"), "palpit");
   EXPECT_EQ(keywordKeyOf("The"), "");
 }
@@ -107,7 +110,7 @@ TEST(BuildKeywordFiles, WritesSortedBlocksWithDistinctHitsAndOredMasks) {
   } expected[] = {
       {"pain", {3, 7, 9}, 3},  {"chest", {7, 9}, 3}, {"abdomin", {3}, 1}, {"wall", {9}, 2},
       {"painful", {5}, 0},     {"joint", {5}, 0},    {"12-lead", {2}, 1}, {"ecg", {2}, 1},
-      {"\xC9lan", {4}, 2},     {"fever", {4}, 2},
+      {"\xC9lan", {4}, 2},     {"fever", {4}, 2},    {"lead", {2}, 1},  // the later part of "12-lead"
   };
   EXPECT_EQ(byText.size(), std::size(expected));
   for (const Expect& e : expected) {
