@@ -232,6 +232,14 @@ int searchKeywords(LexiconContext& s, std::string& entryString, KeywordFilter fi
       if (!plain.empty()) found = searchEntry(plain.c_str());
       if (tooGeneral) return kSearchNothing;
     }
+    // "Negative pregnancy test", "normal EEG": the test's lines, marked as named by their
+    // negative result, when no line has the words as typed.
+    if (!found && relationResult != kSearchRefused && out.failedWord != "?") {
+      const std::string plain = withoutNegation(entries[i]);
+      if (!plain.empty() && (found = searchEntry(plain.c_str())))
+        out.negated = static_cast<std::uint8_t>(out.negated | (1u << i));
+      if (tooGeneral) return kSearchNothing;
+    }
     if (!found) {
       entryString = entries[i];
       if (count == 1 || relationResult == kSearchRefused) return i;

@@ -48,6 +48,9 @@ struct KeywordSearchResult {
   // The word the lexicon is offered for: empty when none is known, "?" when the reason was
   // already shown.
   std::string failedWord;
+  // Bit i: entry i found its lines only without its words of a negative result ("negative
+  // pregnancy test" the test's positive line, which the user then answers no).
+  std::uint8_t negated = 0;
 };
 
 // Keeps of list a only the most specific codes that some code of b also reaches: for each pair

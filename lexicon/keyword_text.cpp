@@ -68,25 +68,46 @@ bool isQualifierWord(std::string_view word) {
          std::find(stems.begin(), stems.end(), word) != stems.end();
 }
 
-std::string withoutQualifiers(std::string_view entry) {
+bool isNegatingWord(std::string_view word) {
+  static const std::vector<std::string> words = {"negative", "normal", "unremarkable", stemWord(std::string("negative")),
+                                                 stemWord(std::string("unremarkable"))};
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+namespace {
+
+// The entry's words without those leftOut takes; empty when none that marks went, or nothing
+// but them and stop words is left.
+template <typename LeftOut>
+std::string withoutWords(std::string_view entry, LeftOut leftOut) {
   std::string text(entry);
   normalizeKeywordText(text);
   std::string kept;
-  bool dropped = false, other = false;
+  bool marked = false, other = false;
   std::size_t p = 0;
   while (p < text.size()) {
     std::size_t end = text.find(' ', p);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(p, end - p);
     p = end + 1;
-    if (isQualifierWord(word)) {
-      dropped = true;
+    if (const int out = leftOut(word)) {
+      marked = marked || out > 1;
       continue;
     }
     other = other || !isStopWord(word);
     kept += (kept.empty() ? "" : " ") + word;
   }
-  return dropped && other ? kept : std::string();
+  return marked && other ? kept : std::string();
+}
+
+}  // namespace
+
+std::string withoutQualifiers(std::string_view entry) {
+  return withoutWords(entry, [](const std::string& w) { return isQualifierWord(w) ? 2 : 0; });
+}
+
+std::string withoutNegation(std::string_view entry) {
+  return withoutWords(entry, [](const std::string& w) { return isNegatingWord(w) ? 2 : isQualifierWord(w) ? 1 : 0; });
 }
 
 void normalizeKeywordText(char* text) {

@@ -32,6 +32,14 @@ bool isQualifierWord(std::string_view word);
 // nothing but them and stop words.
 std::string withoutQualifiers(std::string_view entry);
 
+// True for a word that gives a test's result as negative or normal ("negative", "normal",
+// "unremarkable"): "negative pregnancy test" names the test whose positive line is absent.
+bool isNegatingWord(std::string_view word);
+
+// The entry's words without its negating and qualifier words; empty when it has no negating
+// word, or nothing else.
+std::string withoutNegation(std::string_view entry);
+
 // In place: A to Z lower-cased, the characters of ".()*#!%:&,?", tab and newline become blanks,
 // leading and trailing blanks go and runs of blanks become one.
 void normalizeKeywordText(char* text);

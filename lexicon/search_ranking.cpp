@@ -245,7 +245,10 @@ std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typ
     for (std::size_t q = 0; q < e.positions.size(); ++q) {
       const RelationPosition& p = e.positions[q];
       bool qualifiers = true;
-      for (int i = p.from; i <= p.to; ++i) qualifiers = qualifiers && isQualifierWord(e.words[static_cast<std::size_t>(i)]);
+      for (int i = p.from; i <= p.to; ++i) {
+        const std::string& w = e.words[static_cast<std::size_t>(i)];
+        qualifiers = qualifiers && (isQualifierWord(w) || isNegatingWord(w));
+      }
       out[q] = qualifiers && std::none_of(codes.begin(), codes.end(), [&](std::int16_t c) {
                  return positionScore(e, p, codeKeys(c)) < notReached;
                });

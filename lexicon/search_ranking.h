@@ -42,8 +42,8 @@ struct RankedCode {
 // of its text that neither the typed words nor their related terms begin (the line that is the
 // term itself before longer ones; units and numbers left out, and the serum, plasma or blood of a
 // measured value), then a finding of the history or examination before a test's result whose
-// test no typed word names, then as given. A qualifier word (isQualifierWord) that no code has
-// counts for none. typed is the entry string as searched (entries separated by ";").
+// test no typed word names, then as given. A qualifier or negating word (isQualifierWord,
+// isNegatingWord) that no code has counts for none. typed is the entry string as searched (entries separated by ";").
 std::vector<RankedCode> rankFoundCodes(LexiconContext& s, const std::string& typed, const std::vector<std::int16_t>& codes);
 
 // The codes as given with the best one moved to the front.

@@ -118,7 +118,6 @@ TEST(KeywordSearch, QualifierWordsAreLeftOutOnlyWhenNothingHasThem) {
       {"recent fever; chest x-ray positive", {"1.11.1", "7.1"}},
       {"prior pericarditis", {"1.20.1"}},        // found with it: kept
       {"known prior pericarditis", {"1.20.1", "{.1.2"}},  // not with one of them: both go
-      {"normal chest x-ray infiltrate", {}},
       {"severe", {}},                             // nothing else to search
   };
   for (const Case& c : cases) {
@@ -132,6 +131,32 @@ TEST(KeywordSearch, QualifierWordsAreLeftOutOnlyWhenNothingHasThem) {
   EXPECT_EQ(withoutQualifiers("Severe, SUDDEN chest pain"), "chest pain");
   EXPECT_EQ(withoutQualifiers("chest pain"), "");
   EXPECT_EQ(withoutQualifiers("severe and sudden"), "");
+}
+
+// A test named by its negative or normal result finds its lines, marked so that the answer is
+// no; a line that has the words as typed is found without the mark.
+TEST(KeywordSearch, ANegativeResultFindsTheTestMarked) {
+  const std::vector<test::KeyedCode> findings = {{"10.2", "urine pregnancy test"}, {"10.2.1", "positive"},
+                                                 {"11.1", "electrocardiogram"},    {"11.1.20", "a normal tracing"},
+                                                 {"11.1.5", "atrial fibrillation"}};
+  test::SearchSession t(test::KbFixture{}, findings);
+  struct Case {
+    const char* typed;
+    Codes found;
+    std::uint8_t negated;
+  } cases[] = {
+      {"negative pregnancy test", {"10.2"}, 1},
+      {"pregnancy test; recent negative pregnancy test", {"10.2"}, 2},
+      {"normal electrocardiogram", {"11.1.20"}, 0},  // the line of that name
+      {"pregnancy test", {"10.2"}, 0},
+      {"negative", {}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.search(c.typed), c.found) << c.typed;
+    EXPECT_EQ(t.last.negated, c.negated) << c.typed;
+  }
+  EXPECT_EQ(withoutNegation("Normal, recent EEG"), "eeg");
+  EXPECT_EQ(withoutNegation("recent EEG"), "");
 }
 
 TEST(KeywordSearch, ConsultationKeepsTheMostGeneralFindingAndOpenFrames) {

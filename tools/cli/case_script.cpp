@@ -255,6 +255,9 @@ bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::
         }
         c = found.codeIndex;
         codeText = dottedCode(kb.codeBytes(c));
+        // "yes words \"negative pregnancy test\"": the positive line, answered no.
+        if (found.negated && keyword == "yes") keyword = "no";
+        else if (found.negated && keyword == "no") keyword = "yes";
       } else {
         c = resolveCode(s, codeText, error);
       }

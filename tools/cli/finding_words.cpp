@@ -190,6 +190,7 @@ WordsResolution resolveFindingWords(Session& s, const std::string& words, bool n
   }
   if (plausible.size() == 1) {
     r.codeIndex = plausible.front();
+    r.negated = (found.negated & 1) != 0 && !numeric;
     return r;
   }
   r.ambiguous = plausible;

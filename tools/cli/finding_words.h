@@ -20,6 +20,9 @@ struct WordsResolution {
   std::int16_t codeIndex = -1;
   std::string error;                    // empty when resolved
   std::vector<std::int16_t> ambiguous;  // the equally plausible lines, when there were several
+  // The words named the line by its negative result ("negative pregnancy test" finds the positive
+  // line): a yes/no answer to them is the opposite answer to the line.
+  bool negated = false;
 };
 
 // words: UTF-8 as typed. numeric: the line takes a value (a numeric finding), else yes/no.

@@ -145,8 +145,9 @@ TEST_F(VignetteLines, AVignetteNamesItsDiagnosisWithoutTheParenthesis) {
 }
 
 // On the shipped knowledge base, the words people write in notes: British spellings, a grade
-// or a positive result the texts leave out, a one-letter word, and a value whose fluid is the
-// blood unless another is named, each finding its one line.
+// or a positive result the texts leave out, a negative result that answers the test's line no,
+// a one-letter word, and a value whose fluid is the blood unless another is named, each finding
+// its one line.
 TEST(ShippedVignetteLines, NotesWordsFindTheirLine) {
   if (!std::filesystem::exists(test::shippedKbHome() / "ZRDFILES" / "dcode.zrd")) GTEST_FAIL() << "the knowledge base is not built";
   test::CopiedSession run(test::shippedKbHome());
@@ -154,7 +155,10 @@ TEST(ShippedVignetteLines, NotesWordsFindTheirLine) {
   struct Case {
     const char* line;
     const char* code;
+    float value = codevalue::yes;  // what a yes/no line enters
   } cases[] = {
+      {"yes words \"negative pregnancy test\"", "10.2.1", codevalue::no},
+      {"no words \"normal EEG\"", "12.17.1", codevalue::yes},
       {"yes words \"retinal haemorrhages\"", "6.14.3"},
       {"yes words \"severe headache\"", "1.7.1"},
       {"yes words \"ANA positive\"", "14.9.1"},
@@ -172,6 +176,9 @@ TEST(ShippedVignetteLines, NotesWordsFindTheirLine) {
     ASSERT_TRUE(ok) << c.line << ": " << (errors.empty() ? "" : errors[0].message);
     ASSERT_EQ(script.findings.size(), 1u) << c.line;
     EXPECT_EQ(dottedDecimal(run.s.kb.codeBytes(script.findings[0].codeIndex)), c.code) << c.line;
+    if (run.s.kb.valueKind(script.findings[0].codeIndex) != 1) {
+      EXPECT_EQ(script.findings[0].value, c.value) << c.line;
+    }
   }
 }
 
