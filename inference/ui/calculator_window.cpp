@@ -451,14 +451,16 @@ void CalculatorWindow::resizeEvent(QResizeEvent* e) {
   const int w = width(), h = height();
   const QFontMetrics fm(font());
   const int line = fm.height() + 4;
-  clear_->setGeometry(8, 8, 64, 24);
+  // The button and the boxes as large as the window's font needs, at least their given size.
+  clear_->setGeometry(QRect(QPoint(8, 8), clear_->sizeHint().expandedTo(QSize(64, 24))));
+  const int boxHeight = std::max(22, fm.height() + 8);
   const int boxWidth = fm.horizontalAdvance("0.00000000") + 20;
   const int left = w / 2 - boxWidth / 2, right = w - boxWidth - 10;
   heads_[0]->setGeometry(left, 4, boxWidth, line);
   heads_[1]->setGeometry(right, 4, boxWidth, line);
-  (bayes_ ? static_cast<QWidget*>(prior_) : box_[0])->setGeometry(left, 4 + line, boxWidth, 22);
-  (bayes_ ? box_[0] : box_[1])->setGeometry(right, 4 + line, boxWidth, 22);
-  const int listTop = 4 + line + 22 + 6 + line;
+  (bayes_ ? static_cast<QWidget*>(prior_) : box_[0])->setGeometry(left, 4 + line, boxWidth, boxHeight);
+  (bayes_ ? box_[0] : box_[1])->setGeometry(right, 4 + line, boxWidth, boxHeight);
+  const int listTop = std::max(4 + line + boxHeight + 6, clear_->geometry().bottom() + 6) + line;
   const int logicHeight = logic_ ? 3 * fm.lineSpacing() + 6 : 0;
   list_->setGeometry(0, listTop, w, std::max(40, h - listTop - logicHeight));
   if (logic_) logic_->setGeometry(6, h - logicHeight + 2, w - 12, logicHeight - 4);

@@ -215,8 +215,10 @@ BrowseWindow::BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex) : fram
   bayes_->setAutoRaise(true);
   connect(bayes_, &QToolButton::clicked, this, [this] { bayesClicked(); });
   row->addWidget(bayes_);
-  row->addWidget(new QLabel("<- Bayes/Boolean Calculator", bottom));
-  row->addStretch(1);
+  // In a narrow window and a large font the text wraps rather than being cut.
+  auto* calculator = new QLabel("<- Bayes/Boolean Calculator", bottom);
+  calculator->setWordWrap(true);
+  row->addWidget(calculator, 1);
   layout->addWidget(bottom);
 }
 

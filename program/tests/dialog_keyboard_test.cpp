@@ -1,7 +1,8 @@
 // Every dialog of the program from the keyboard alone: each one, opened as the program opens it
 // (through the dialogs before it where it is reached that way), has a default button for Enter,
 // lets Tab reach every enabled control that takes input, gives each label that names a mnemonic
-// a control to go to, and shows every text whole.
+// a control to go to, and shows every text whole: at 100 %, 150 % and 200 %, and in large user
+// fonts.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
@@ -61,6 +63,28 @@ QList<QWidget*> tabTargets(QWidget* d, QSet<QWidget*>& groupedRadios) {
   return out;
 }
 
+// Every text fits its control: each label and button needs no more room than it has (a
+// wrapping label no more height).
+void expectTextsWhole(QWidget* d) {
+  const std::string name = d->objectName().toStdString();
+  auto fits = [&](QWidget* w, const QString& text) {
+    if (!w->isVisibleTo(d) || text.isEmpty()) return;
+    // A push button's own hint has a style's minimum width; its text with the frame is what counts.
+    QSize need = w->sizeHint();
+    if (qobject_cast<QPushButton*>(w)) need.setWidth(w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 8);
+    auto* l = qobject_cast<QLabel*>(w);
+    const bool wraps = l && l->wordWrap();
+    const bool ok = wraps ? l->heightForWidth(w->width()) <= w->height() : need.width() <= w->width() + 1;
+    if (!ok)
+      ADD_FAILURE() << name << ": \"" << text.toStdString() << "\" needs " << need.width() << "x" << need.height()
+                    << " but has " << w->width() << "x" << w->height();
+  };
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->pixmap().isNull()) fits(l, l->text());
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) fits(b, b->text());
+  expectRowsHighEnough(d);
+}
+
 // The checks on one open dialog; failures name it.
 void checkKeyboard(QWidget* d) {
   const std::string name = d->objectName().toStdString();
@@ -92,23 +116,7 @@ void checkKeyboard(QWidget* d) {
   for (QLabel* l : d->findChildren<QLabel*>())
     if (l->textFormat() != Qt::RichText) mnemonic(l, l->text());
 
-  // Every text fits its control (the layouts are in dialog units, so a text that fits at one
-  // scale fits at every scale).
-  auto fits = [&](QWidget* w, const QString& text) {
-    if (!w->isVisibleTo(d) || text.isEmpty()) return;
-    // A push button's own hint has a style's minimum width; its text with the frame is what counts.
-    QSize need = w->sizeHint();
-    if (qobject_cast<QPushButton*>(w)) need.setWidth(w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 8);
-    auto* l = qobject_cast<QLabel*>(w);
-    const bool wraps = l && l->wordWrap();
-    const bool ok = wraps ? l->heightForWidth(w->width()) <= w->height() : need.width() <= w->width() + 1;
-    if (!ok)
-      ADD_FAILURE() << name << ": \"" << text.toStdString() << "\" needs " << need.width() << "x" << need.height()
-                    << " but has " << w->width() << "x" << w->height();
-  };
-  for (QLabel* l : d->findChildren<QLabel*>())
-    if (l->pixmap().isNull()) fits(l, l->text());
-  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) fits(b, b->text());
+  expectTextsWhole(d);
 
   QSet<QWidget*> radios;
   const QList<QWidget*> targets = tabTargets(d, radios);
@@ -265,18 +273,16 @@ std::vector<DialogCase> dialogCases() {
   };
 }
 
-TEST(DialogKeyboard, EveryDialogHasADefaultButtonAndTabReachesEveryControl) {
-  StartedProgram p(false);
-  beginChestPainCase(*p.program);
-  MainFrame& frame = *p.program->frame();
+// Opens every dialog as the program opens it, runs the check on it and ends it with Escape.
+void forEveryDialog(MainFrame& frame, const std::function<void(QWidget*)>& check) {
   for (const DialogCase& c : dialogCases()) {
     SCOPED_TRACE(c.name);
     bool checked = false;
     {
       ModalScript script;
       for (const Step& s : c.before) script.expect(s.dialog, s.act);
-      script.expect(c.name, [&checked](QWidget* d) {
-        checkKeyboard(d);
+      script.expect(c.name, [&checked, &check](QWidget* d) {
+        check(d);
         checked = true;
         auto* dialog = qobject_cast<QDialog*>(d);
         ASSERT_NE(dialog, nullptr);
@@ -289,7 +295,46 @@ TEST(DialogKeyboard, EveryDialogHasADefaultButtonAndTabReachesEveryControl) {
     }
     EXPECT_TRUE(checked) << c.name << " was not shown";
   }
+}
+
+TEST(DialogKeyboard, EveryDialogHasADefaultButtonAndTabReachesEveryControl) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  forEveryDialog(*p.program->frame(), checkKeyboard);
   p.program->session().caseRecord.modified = false;
+}
+
+// The two fonts a user chooses for the case (Preferences, Change Fonts) at a large size: every
+// dialog, those that show the case in them included, still shows its texts whole.
+TEST(DialogKeyboard, EveryDialogShowsItsTextsWholeInLargeUserFonts) {
+  StartedProgram p(false);
+  beginChestPainCase(*p.program);
+  useLargeUserFonts(*p.program);
+  forEveryDialog(*p.program->frame(), expectTextsWhole);
+  p.program->session().caseRecord.modified = false;
+}
+
+// At 150 % and 200 % the dialogs' and the child windows' checks hold as well: this program runs
+// them again at that scale.
+TEST(DialogKeyboard, TheChecksHoldAtOneAndAHalfAndTwiceTheScale) {
+  for (const char* scale : {"1.5", "2"}) {
+    SCOPED_TRACE(scale);
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", scale);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DialogKeyboard.*:WindowTexts.*:-DialogKeyboard.TheChecksHold*"});
+    ASSERT_TRUE(again.waitForStarted(5000));
+    const bool ended = again.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(again.readAll());
+    if (!ended) again.kill();
+    EXPECT_TRUE(ended) << "the checks at " << scale << " did not end";
+    EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+  }
 }
 
 }  // namespace

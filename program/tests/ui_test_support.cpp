@@ -1,6 +1,7 @@
 #include "program/tests/ui_test_support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +372,31 @@ QMenu* pullDownMenu(QMainWindow* frame, const QString& objectName) {
   }
   ADD_FAILURE() << "no menu " << objectName.toStdString() << " on the bar";
   return nullptr;
+}
+
+void expectRowsHighEnough(QWidget* window) {
+  for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+    if (!v->isVisibleTo(window) || !v->model()) continue;
+    const int rows = std::min(v->model()->rowCount(v->rootIndex()), 40);
+    for (int r = 0; r < rows; ++r) {
+      const QModelIndex ix = v->model()->index(r, 0, v->rootIndex());
+      const QString text = ix.data().toString();
+      const QRect at = v->visualRect(ix);
+      if (text.trimmed().isEmpty() || at.isEmpty()) continue;
+      const QVariant font = ix.data(Qt::FontRole);
+      const QFontMetrics fm(font.isValid() ? font.value<QFont>() : v->font());
+      EXPECT_GE(at.height() + 1, fm.height()) << window->objectName().toStdString() << ": row " << r << " \""
+                                             << text.toStdString() << "\" of " << nameOf(v) << " is " << at.height()
+                                             << " high, its font " << fm.height();
+    }
+  }
+}
+
+void useLargeUserFonts(ZoradProgram& program) {
+  Session& s = program.session();
+  s.fonts.differential.height = -kLargeUserFont;
+  s.fonts.patientRecord.height = -kLargeUserFont;
+  if (s.mode.menuState != MenuState::base) program.frame()->refreshCase();
 }
 
 QString testLockPath() {

@@ -129,6 +129,15 @@ struct StartedProgram {
 void openConsultation(ZoradProgram& program, const std::string& name, const std::string& complaint,
                       const std::vector<Answered>& findings);
 
+// The differential and patient-record fonts at a large size a user may choose (Preferences,
+// Change Fonts), in use in the windows open.
+constexpr int kLargeUserFont = 28;  // pixels
+void useLargeUserFonts(ZoradProgram& program);
+
+// Each list of the window shows its rows (the first 40 of each) at least as high as their
+// text's font needs, so that a larger font does not cut them.
+void expectRowsHighEnough(QWidget* window);
+
 // The texts of a list's rows.
 QStringList lineTexts(QListView* v);
 // Puts the caret on the first line of the answer list whose text begins with the text and

@@ -1,8 +1,8 @@
 // Every child window shows its texts whole, as the dialogs' keyboard test holds the dialogs to
 // it: each label and button needs no more room than it has (a wrapping label no more height),
 // in the consultation's windows, the profile and calculator, the explanations, the comments and
-// the simulation's working hypotheses with its score history. Sizes are device-independent, so
-// what fits at 100 % fits at 150 % and 200 %.
+// the simulation's working hypotheses with its score history; in the default fonts and in large
+// user fonts (the dialogs' test runs these at 150 % and 200 % as well).
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMdiArea>
@@ -41,6 +41,7 @@ int expectTextsFit(QWidget* window) {
   for (QLabel* l : window->findChildren<QLabel*>())
     if (l->pixmap().isNull() && l->textFormat() != Qt::RichText) fits(l, l->text());
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) fits(b, b->text());
+  expectRowsHighEnough(window);
   return checked;
 }
 
@@ -57,8 +58,9 @@ void expectEveryChildFits(MainFrame* frame, const QStringList& expected) {
   for (const QString& e : expected) EXPECT_TRUE(seen.contains(e)) << e.toStdString() << " was not open";
 }
 
-TEST(WindowTexts, EveryChildWindowOfAConsultationShowsItsTextsWhole) {
-  StartedProgram app;
+// A consultation with every child window that shows it open: the differential, the patient
+// windows, a profile with its calculator, both explanations and the comments.
+void openConsultationWindows(StartedProgram& app) {
   MainFrame* frame = app.program->frame();
   Session& s = app.program->session();
   openConsultation(*app.program, "Texts Patient", "crushing chest pain",
@@ -69,18 +71,40 @@ TEST(WindowTexts, EveryChildWindowOfAConsultationShowsItsTextsWhole) {
   ASSERT_NE(ExplainWindow::showFor(*frame, codeIndex(s.kb, "1.10.1")), nullptr);
   ASSERT_NE(WhyWindow::showFor(*frame, ami), nullptr);
   ASSERT_NE(CommentsWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {wclass::differential, wclass::patientInfo, wclass::patientData, wclass::browse,
-                               wclass::calculator, wclass::explainFinding, wclass::explainDisease, wclass::comments});
+  expectEveryChildFits(frame, {"DiffWClass", "PatInfoWClass", "HstListWClass", "BrowseWClass", "BayesWClass",
+                               "ExpWClass", "WhyWClass", "ComWClass"});
 }
 
-TEST(WindowTexts, TheSimulationsWindowsShowTheirTextsWhole) {
-  StartedProgram app;
+// A scored simulation with its working hypotheses and score history.
+void openSimulationWindows(StartedProgram& app) {
   MainFrame* frame = app.program->frame();
   ASSERT_TRUE(startScoredSimulation(*frame));
   frame->refreshCase();
   ASSERT_NE(ScoreHistoryWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {wclass::hypotheses, wclass::scoreHistory});
+  expectEveryChildFits(frame, {"HypWClass", "SimGrafWClass"});
   app.program->session().caseRecord.modified = false;
+}
+
+TEST(WindowTexts, EveryChildWindowOfAConsultationShowsItsTextsWhole) {
+  StartedProgram app;
+  openConsultationWindows(app);
+}
+
+TEST(WindowTexts, TheSimulationsWindowsShowTheirTextsWhole) {
+  StartedProgram app;
+  openSimulationWindows(app);
+}
+
+// The same in the large fonts a user may choose for the differential and the patient record.
+TEST(WindowTexts, TheWindowsShowTheirTextsWholeInLargeUserFonts) {
+  {
+    StartedProgram app;
+    useLargeUserFonts(*app.program);
+    openConsultationWindows(app);
+  }
+  StartedProgram app;
+  useLargeUserFonts(*app.program);
+  openSimulationWindows(app);
 }
 
 }  // namespace
