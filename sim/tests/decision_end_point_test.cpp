@@ -67,6 +67,7 @@ const Row kRows[] = {
     {"{.8.2", {}, {"12.6"}, "12.6.1"},                       // intracerebral hemorrhage: head CT
     {"{.10.4", {"8.1"}, {"7.22"}, "7.22.3"},                 // autoimmune hemolysis: Coombs test
     {"{.8.7", {"7.18"}, {"12.20"}, "12.20.1"},               // giant-cell arteritis: biopsy
+    {"{.12.1", {}, {"10.2", "12.4"}, "12.4.9"},              // ectopic pregnancy: hCG and ultrasound
 };
 
 // A student playing one patient of one disease through the simulation's own flow.
