@@ -69,8 +69,9 @@ std::vector<std::string> keywordPartKeysOfText(const std::string& text) {
     const std::string word = t.substr(p, end - p);
     p = end + 1;
     if (word.find('-') == std::string::npos) continue;
-    // The first part begins the whole word's key already.
-    std::size_t q = word.find('-') + 1;
+    // The first part begins the whole word's key already, unless it is one character, which is
+    // looked up whole ("t" of "T-wave").
+    std::size_t q = word.find('-') == 1 ? 0 : word.find('-') + 1;
     while (q <= word.size()) {
       std::size_t dash = word.find('-', q);
       if (dash == std::string::npos) dash = word.size();

@@ -46,8 +46,9 @@ std::string keywordKeyOf(const std::string& word);
 std::vector<std::string> keywordKeysOfText(const std::string& text);
 
 // The keys of the later parts of a text's hyphenated words ("wave" of "T-wave", "hour" of
-// "24-hour"; the first part begins the whole word's key), stop words left out: the dictionary
-// holds them beside the whole word's key, so that the words typed apart find the line too.
+// "24-hour"; the first part begins the whole word's key, and is a key of its own only when it is
+// one character, as "t" of "T-wave", which is looked up whole), stop words left out: the
+// dictionary holds them beside the whole word's key, so that the words typed apart find the line.
 std::vector<std::string> keywordPartKeysOfText(const std::string& text);
 
 // Builds both files from the texts (several texts may name the same code).

@@ -156,7 +156,8 @@ TEST(WordRelations, APhraseThatOnlyBeginsARelationTermStillFindsItsOwnWords) {
 // letter; one the dictionary does not hold is refused as before. The same without relations.
 TEST(WordRelations, AOneCharacterWordIsLookedUpWhole) {
   const std::vector<test::KeyedCode> findings = {{"11.1", "peaked T waves"}, {"11.2", "tall waves"},
-                                                 {"6.1", "tender abdomen"}, {"1.12", "type 2 diabetes"}};
+                                                 {"6.1", "tender abdomen"}, {"1.12", "type 2 diabetes"},
+                                                 {"11.3", "deep T-wave inversion"}};
   for (bool relations : {true, false}) {
     test::SearchSession t(test::KbFixture{}, findings);
     if (relations) {
@@ -165,6 +166,8 @@ TEST(WordRelations, AOneCharacterWordIsLookedUpWhole) {
     }
     ASSERT_EQ(t.s.wordRelationsEnabled, relations);
     EXPECT_EQ(t.search("t waves"), (Codes{"11.1"})) << relations;
+    EXPECT_EQ(t.search("t wave"), (Codes{"11.1", "11.3"})) << relations;
+    EXPECT_EQ(t.search("t wave inversion"), (Codes{"11.3"})) << relations;  // its hyphenated word typed apart
     EXPECT_TRUE(t.search("T").empty()) << relations;  // one character alone is no entry
     EXPECT_EQ(t.search("type 2 diabetes"), (Codes{"1.12"})) << relations;
     EXPECT_TRUE(t.ui.messages.empty()) << relations;
