@@ -24,7 +24,8 @@ constexpr std::string_view kStopWords[] = {
     "which",   "with",   "work",  "worked"};
 static_assert(sizeof kStopWords / sizeof kStopWords[0] == 85);
 
-// Grades, time courses and a positive result: dropped only when an entry finds nothing with them.
+// Grades, time courses, a positive result and whose finding it is: dropped only when an entry
+// finds nothing with them.
 constexpr std::string_view kQualifierWords[] = {
     "severe",    "severely",  "mild",       "mildly",      "moderate",   "slight",      "marked",
     "massive",   "large",     "huge",       "intense",     "extreme",    "significant", "bad",
@@ -32,7 +33,9 @@ constexpr std::string_view kQualifierWords[] = {
     "recent",    "recently",  "new",        "known",       "previous",   "previously",  "prior",
     "ongoing",   "persistent", "progressive", "increasing", "worsening", "gradual",     "constant",
     "intermittent", "recurrent", "repeated", "frequent",   "occasional", "longstanding", "long-standing",
-    "prolonged", "brief",     "onset",      "bilateral",   "unilateral", "positive"};
+    "prolonged", "brief",     "onset",      "bilateral",   "unilateral", "episodic",    "positive",
+    // and the words that only say whose it is or who tells it
+    "my",        "her",       "their",      "patient",     "reports",    "complains"};
 
 bool isSeparator(char c) {
   return c == '\t' || c == '\n' || std::strchr(".()*#!%:&,?", c) != nullptr;

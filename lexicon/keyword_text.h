@@ -22,8 +22,9 @@ struct KeywordSlot {
 // True when the word equals one of the 85 stop words exactly (case included).
 bool isStopWord(std::string_view word);
 
-// True for a word that only grades or times what it goes with, or gives a test's result as
-// positive ("severe", "sudden", "recent", "known", "positive"; lower case, as typed or stemmed):
+// True for a word that only grades or times what it goes with, gives a test's result as
+// positive, or says whose it is ("severe", "sudden", "recent", "known", "positive", "my"; lower
+// case, as typed or stemmed):
 // the texts often leave such words out, so an entry that finds nothing with them is searched
 // again without them. Words that turn a finding round ("no", "normal", "negative") are none.
 bool isQualifierWord(std::string_view word);

@@ -201,6 +201,8 @@ std::string americanSpelling(std::string w) {
   if (w.rfind("oed", 0) == 0 || w.rfind("oes", 0) == 0) w.erase(0, 1);
   for (std::size_t at = w.find("oea"); at != std::string::npos; at = w.find("oea", at + 1))
     if (at > 0 && (w[at - 1] == 'h' || w[at - 1] == 'n')) w.erase(at, 1);
+  // leucocyte, leucopenia.
+  if (w.rfind("leuc", 0) == 0) w[3] = 'k';
   for (std::string_view from : {"coel", "foet"}) {
     const std::size_t at = w.find(from);
     if (at != std::string::npos) w.erase(at + 1, 1);
