@@ -197,6 +197,9 @@ bool endsWithOneOf(std::string_view rest, std::initializer_list<std::string_view
 std::string americanSpelling(std::string w) {
   for (char& c : w)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // Kernig's sign is Kernig sign; Graves' disease, Graves disease.
+  if (w.size() > 3 && w.compare(w.size() - 2, 2, "'s") == 0) w.resize(w.size() - 2);
+  else if (w.size() > 2 && w.back() == '\'') w.pop_back();
   // oedema, oesophagus, oestrogen; diarrhoea, dyspnoea; coeliac; foetor.
   if (w.rfind("oed", 0) == 0 || w.rfind("oes", 0) == 0) w.erase(0, 1);
   for (std::size_t at = w.find("oea"); at != std::string::npos; at = w.find("oea", at + 1))

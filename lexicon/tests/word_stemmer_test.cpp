@@ -142,7 +142,8 @@ TEST(StemWord, BritishSpellingsMeetTheAmericanStems) {
       {"behavioural", "behavioral"}, {"generalised", "generalized"}, {"hospitalisation", "hospitalization"},
       {"recognise", "recognize"},    {"paralysed", "paralyzed"},    {"centre", "center"},
       {"litres", "liters"},          {"fibre", "fiber"},            {"sulphonylurea", "sulfonylurea"},
-      {"grey", "gray"},             {"leucocytes", "leukocytes"},
+      {"grey", "gray"},             {"leucocytes", "leukocytes"},  {"Kernig's", "Kernig"},
+      {"Graves'", "Graves"},
   };
   for (const auto& [british, american] : same) EXPECT_EQ(stemWord(std::string(british)), stemWord(std::string(american))) << british;
   for (const char* word : {"hour", "hours", "four", "pour", "noise", "raised", "exercise", "promise", "bruise", "aerobic",
