@@ -71,9 +71,9 @@ QString savedCase(StartedProgram& p, const char* patient, const QString& name) {
     typeInto(control<QLineEdit>(d, 41), name);
     clickLater(d, 1);
   });
-  EXPECT_TRUE(p.program->frame()->command(106));
+  EXPECT_TRUE(p.program->frame()->command(cmd::saveCaseAs));
   EXPECT_TRUE(script.waitFinished());
-  EXPECT_TRUE(p.program->frame()->command(104));
+  EXPECT_TRUE(p.program->frame()->command(cmd::closeCase));
   return QString::fromStdString((p.home.path() / (name.toStdString() + ".CON")).string());
 }
 
@@ -134,7 +134,7 @@ TEST(SingleCopy, ACaseGivenToASecondStartOpensInTheCopyThatRuns) {
   EXPECT_FALSE(s.caseRecord.modified);
 
   // Anything but a request for a handable case is refused, and nothing happens.
-  ASSERT_TRUE(p.program->frame()->command(104));
+  ASSERT_TRUE(p.program->frame()->command(cmd::closeCase));
   const QString dir = QFileInfo(file).absolutePath();
   QDir(dir).mkdir("folder.CON");
   for (const QByteArray& request :
