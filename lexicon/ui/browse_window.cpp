@@ -18,7 +18,7 @@
 
 #include "app/session.h"
 #include "app/ui/main_frame.h"
-#include "inference/ui/calculator_window.h"
+#include "lexicon/ui/calculator_window.h"
 #include "inference/ui/font_mapping.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_print.h"

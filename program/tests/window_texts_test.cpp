@@ -14,7 +14,7 @@
 #include "case/ui/comments_window.h"
 #include "case/ui/explain_windows.h"
 #include "app/ui/main_frame.h"
-#include "inference/ui/calculator_window.h"
+#include "lexicon/ui/calculator_window.h"
 #include "lexicon/ui/browse_window.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/ui/score_history_window.h"

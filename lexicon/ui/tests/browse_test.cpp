@@ -17,7 +17,7 @@
 
 #include "app/session.h"
 #include "app/ui/main_frame.h"
-#include "inference/ui/calculator_window.h"
+#include "lexicon/ui/calculator_window.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"
 #include "lexicon/ui/browse_window.h"

@@ -19,7 +19,7 @@
 #include "app/session.h"
 #include "app/ui/main_frame.h"
 #include "inference/calculator.h"
-#include "inference/ui/calculator_window.h"
+#include "lexicon/ui/calculator_window.h"
 #include "lexicon/ui/browse_window.h"
 #include "program/tests/ui_test_support.h"
 #include "tests/support/kb_fixture.h"

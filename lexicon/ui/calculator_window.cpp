@@ -1,4 +1,4 @@
-#include "inference/ui/calculator_window.h"
+#include "lexicon/ui/calculator_window.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
