@@ -9,8 +9,6 @@ namespace zorad {
 
 struct Session : SimContext {
   using SimContext::SimContext;
-
-  bool windows31OrLater = true;
 };
 
 }  // namespace zorad

@@ -19,6 +19,8 @@ struct InferenceContext : KbContext {
   FontTable fonts;
   FrameEvaluationState evaluation;
   PropagationState propagation;
+  // The font choice is offered from Windows 3.1 on (every host now).
+  bool windows31OrLater = true;
 };
 
 }  // namespace zorad

@@ -38,6 +38,10 @@
 #include "sim/best_information.h"
 #include "lexicon/ui/browse_commands.h"
 #include "lexicon/ui/entry_dialogs.h"
+#include "sim/ui/hypotheses_window.h"
+#include "sim/ui/hypothesis_commands.h"
+#include "sim/ui/simulation_commands.h"
+#include "sim/working_hypotheses.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
 #include "platform/ui/window_classes.h"
@@ -522,6 +526,19 @@ void MainFrame::retractPatientData() {
   s_.caseRecord.modified = true;
   refreshCase();
   enableCommand(cmd::patientData, false);
+}
+
+void MainFrame::showDiseaseProfile(std::int16_t frameCodeIndex) { zorad::showDiseaseProfile(*this, frameCodeIndex); }
+
+bool MainFrame::openSimulationCase(const std::filesystem::path& path, bool fromStartup) {
+  return zorad::openSimulationCase(*this, path, fromStartup);
+}
+
+std::int16_t MainFrame::selectedHypothesisFrame() { return zorad::selectedHypothesisFrame(*this); }
+
+EntryNotes MainFrame::entryNotes() {
+  ScoringReferences references = scoringReferences(s_);
+  return {std::move(references.hypothesis), std::move(references.requests)};
 }
 
 void MainFrame::explainFindingCommand() {

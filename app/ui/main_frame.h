@@ -2,16 +2,17 @@
 // from the command tables for the menu state in force, one updateCommands() that enables the
 // commands the mode allows, and one table of command handlers. The commands of a case (New,
 // Close, the side switch, the save prompt) live here too; the windows and dialogs they open
-// are in the ui/ folders of their subsystems.
+// are in the ui/ folders of their subsystems, which see this frame only through the interfaces
+// it implements (WindowFrame and each layer's extension of it, up to SimFrame).
 #pragma once
 
-#include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <filesystem>
 #include <functional>
 
-#include "platform/ui/qt_print_device.h"
+#include "app/session.h"
+#include "sim/ui/sim_frame.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -20,85 +21,54 @@ class QMenu;
 
 namespace zorad {
 
-struct Session;
 class QtUiPort;
-enum class MenuState;
 
-class MainFrame : public QMainWindow {
+class MainFrame : public SimFrame {
   Q_OBJECT
 public:
   MainFrame(Session& s, QtUiPort& port);
   ~MainFrame() override;
 
-  Session& session() { return s_; }
-  QMdiArea* mdi() const { return mdi_; }
+  Session& session() override { return s_; }
+  QMdiArea* mdi() const override { return mdi_; }
 
-  // Builds the menu bar of the menu state in force (after setMenuState).
-  void rebuildMenus();
-  // Enables every command the mode allows and sets item 101's text.
-  void updateCommands();
-  // The caption with the case's name and its modified mark.
-  void updateTitle();
-  // setMenuState, the new menu bar and its enabling.
-  void changeMenuState(MenuState state);
-  // Runs a command by number; false when it is disabled or unknown.
-  bool command(int number);
-  // What a command runs: one table for every command, the frame's own set at its construction
-  // and each subsystem's by its installer, so that the windows keep their commands beside them.
-  // A number given again replaces the handler it had.
-  void setCommandHandler(int number, std::function<void()> handler);
-  QAction* action(int number) const { return actions_.value(number); }
+  void rebuildMenus() override;
+  void updateCommands() override;
+  void updateTitle() override;
+  bool command(int number) override;
+  void setCommandHandler(int number, std::function<void()> handler) override;
+  QAction* action(int number) const override { return actions_.value(number); }
+  void enableCommand(int number, bool on) override;
 
-  // The child whose content widget has that class name, or null.
-  QMdiSubWindow* findMdiChild(const QString& className) const;
-  QWidget* findChildWindow(const QString& className) const;
-  // Shows the content in a new child at the geometry (pixels in the MDI client).
+  QMdiSubWindow* findMdiChild(const QString& className) const override;
+  QWidget* findChildWindow(const QString& className) const override;
   QMdiSubWindow* addChild(QWidget* content, const QRect& geometry, const QString& caption,
-                          bool framed = true);
-  // The class name of the active (topmost) child window; empty without one.
-  QString topChildClass() const;
-  void bringToTop(QMdiSubWindow* w);
+                          bool framed = true) override;
+  QString topChildClass() const override;
+  void bringToTop(QMdiSubWindow* w) override;
+  void refreshCase() override;
+  bool caseOpen() const override { return s_.mode.menuState != MenuState::base; }
 
-  // The case commands.
-  bool confirmDiscard(bool forced);
-  bool closeCase();
-  void switchSide();
-  void beginNewCase();
-  // Refreshes the differential, the patient windows and whatever else shows the case.
-  void refreshCase();
-  // Enables or disables one command and updates the menu.
-  void enableCommand(int number, bool on);
+  void changeMenuState(MenuState state) override;
+  bool confirmDiscard(bool forced) override;
+  bool closeCase() override;
+  void switchSide() override;
+  void beginNewCase() override;
+  bool saveCurrentCase() override;
+  void retractPatientData() override;
+  void arrangePatientWindows() override;
+  int patientWindowsLeft() const override;
+  int differentialWidth() const override;
+  void followDifferential(QMdiSubWindow* diff) override;
+  PageHeading printHeading() const override;
+  std::filesystem::path caseDirectory() const override;
+  void setCaseDirectory(const std::filesystem::path& dir) override;
+  void noteSavedCase() override;
+  void showDiseaseProfile(std::int16_t frameCodeIndex) override;
+  bool openSimulationCase(const std::filesystem::path& path, bool fromStartup) override;
 
-  // Retracts the findings selected in the patient data, as setting them back to open in the
-  // change dialog does.
-  void retractPatientData();
-
-  // Places the patient windows on the right of the client area, beside the differential.
-  void arrangePatientWindows();
-  int patientWindowsLeft() const;
-  // The consultation's differential width: the one the user last gave it, else 258.
-  int differentialWidth() const;
-  // Makes the patient windows follow the differential's right edge as the user drags it.
-  void followDifferential(QMdiSubWindow* diff);
-
-  // What heads every printed page: the caption of the window printed (a modal dialog's, else
-  // the top child's), the patient's name when a case is open, today's date.
-  PageHeading printHeading() const;
-
-  // Saving a case (command 105, and Yes in the save prompt); true when saved.
-  bool saveCurrentCase();
-
-  // The directory the open and save dialogs start in: the one last used, remembered between
-  // runs, at first the user's documents folder for the program.
-  std::filesystem::path caseDirectory() const;
-  void setCaseDirectory(const std::filesystem::path& dir);
-  // The case's file, as Save wrote it, goes first in File's list of recent cases.
-  void noteSavedCase();
-
-signals:
-  void commandRun(int number);
-  // After refreshCase: every window that shows the case refreshes from the core.
-  void caseRefreshed();
+  std::int16_t selectedHypothesisFrame() override;
+  EntryNotes entryNotes() override;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

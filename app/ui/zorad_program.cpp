@@ -23,6 +23,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "app/session.h"
 #include "platform/ui/qt_ui_port.h"
+#include "sim/ui/hypothesis_commands.h"
 #include "sim/ui/score_and_cheat_commands.h"
 #include "sim/ui/simulation_commands.h"
 
@@ -66,11 +67,11 @@ ZoradProgram::~ZoradProgram() {
 }
 
 // The commands whose windows live in other subsystems' ui/ folders: each folder gives the frame
-// its handlers (MainFrame::setCommandHandler), one line a subsystem.
+// its handlers (WindowFrame::setCommandHandler), one line a subsystem.
 void ZoradProgram::installWindowCommands(MainFrame& frame) {
-  installIcd9Commands(frame);
   installLiteratureCommands(frame);
   installBrowseCommands(frame);
+  installHypothesisCommands(frame);
   installScoreAndCheatCommands(frame);
   installMinimalCommands(frame);
   installSimulationCommands(frame);

@@ -8,11 +8,11 @@
 #include <QMessageBox>
 #include <algorithm>
 
-#include "app/session.h"
+#include "case/case_context.h"
 #include "case/case_record.h"
 #include "case/consultation_file.h"
 #include "case/ui/differential_window.h"
-#include "app/ui/main_frame.h"
+#include "case/ui/case_frame.h"
 #include "case/ui/minimal_window.h"
 #include "case/ui/patient_windows.h"
 #include "case/ui/recent_cases.h"
@@ -20,10 +20,6 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_ui_port.h"
 #include "case/finding_phrasing.h"
-#include "sim/case_generation.h"
-#include "sim/saved_simulation.h"
-#include "sim/ui/simulation_commands.h"
-#include "sim/ui/simulation_from_consultation.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +27,7 @@ namespace zorad {
 
 namespace {
 
-bool openCase(MainFrame& frame, const fs::path& file, bool fromStartup);
+bool openCase(CaseFrame& frame, const fs::path& file, bool fromStartup);
 
 bool hasCaseExtension(const fs::path& p) {
   std::string e = p.extension().string();
@@ -73,7 +69,7 @@ bool enterDirectory(const QString& row, fs::path& dir) {
 
 }  // namespace
 
-std::optional<fs::path> runOpenDialog(MainFrame& frame) {
+std::optional<fs::path> runOpenDialog(CaseFrame& frame) {
   fs::path dir = frame.caseDirectory();
   QDialog d(&frame);
   d.setObjectName("OPEN");
@@ -118,7 +114,7 @@ std::optional<fs::path> runOpenDialog(MainFrame& frame) {
   return dir / typed;
 }
 
-std::optional<SaveAsChoice> runSaveAsDialog(MainFrame& frame, const std::string& proposed, const std::string& extension,
+std::optional<SaveAsChoice> runSaveAsDialog(CaseFrame& frame, const std::string& proposed, const std::string& extension,
                                             bool showCreateSimulation) {
   fs::path dir = frame.caseDirectory();
   QDialog d(&frame);
@@ -162,7 +158,7 @@ std::optional<SaveAsChoice> runSaveAsDialog(MainFrame& frame, const std::string&
   return c;
 }
 
-ExistingFile runFileExistsDialog(MainFrame& frame, const std::string& name) {
+ExistingFile runFileExistsDialog(CaseFrame& frame, const std::string& name) {
   QDialog d(&frame);
   d.setObjectName("FILE_EXISTS");
   d.setWindowTitle(" ");
@@ -181,7 +177,7 @@ ExistingFile runFileExistsDialog(MainFrame& frame, const std::string& name) {
   }
 }
 
-SaveDialogs saveDialogsFor(MainFrame& frame) {
+SaveDialogs caseSaveDialogs(CaseFrame& frame) {
   SaveDialogs dialogs;
   dialogs.restoreMinimalDifferential = [&frame] { restoreMinimalWindows(frame); };
   dialogs.fileExists = [&frame](const std::string& name) { return runFileExistsDialog(frame, name); };
@@ -192,26 +188,20 @@ SaveDialogs saveDialogsFor(MainFrame& frame) {
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   };
-  dialogs.displayedChiefComplaint = [&frame] {
-    Session& s = frame.session();
-    return findingName(s, displayedChiefComplaint(s.simulation.chiefComplaintCode));
-  };
   dialogs.saveAs = [&frame](const std::string& proposed, const std::string& extension) {
     const bool consultationSide = !frame.session().caseRecord.simulation && extension != ".TXT";
     return runSaveAsDialog(frame, proposed, extension, consultationSide);
   };
-  dialogs.writeSimulation = [&frame](const fs::path& path) { return saveSimulation(frame.session(), path); };
-  dialogs.createSimulation = [&frame](const fs::path& path) { return createSimulationFromWindows(frame, path); };
   return dialogs;
 }
 
-bool openCaseCommand(MainFrame& frame, bool fromStartup) {
+bool openCaseCommand(CaseFrame& frame, bool fromStartup) {
   const std::optional<fs::path> chosen = runOpenDialog(frame);
   if (!chosen) return false;
   return openCaseFile(frame, *chosen, fromStartup);
 }
 
-bool openCaseFile(MainFrame& frame, const fs::path& file, bool fromStartup) {
+bool openCaseFile(CaseFrame& frame, const fs::path& file, bool fromStartup) {
   const bool opened = openCase(frame, file, fromStartup);
   std::error_code ec;
   if (opened && fs::is_regular_file(file, ec)) noteRecentCase(QString::fromStdString(file.string()));
@@ -220,12 +210,12 @@ bool openCaseFile(MainFrame& frame, const fs::path& file, bool fromStartup) {
 
 namespace {
 
-bool openCase(MainFrame& frame, const fs::path& file, bool fromStartup) {
-  Session& s = frame.session();
+bool openCase(CaseFrame& frame, const fs::path& file, bool fromStartup) {
+  CaseContext& s = frame.session();
   const std::optional<fs::path> chosen = file;
   std::string ext = chosen->extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (ext != ".CON") return openSimulationCase(frame, *chosen, fromStartup);
+  if (ext != ".CON") return frame.openSimulationCase(*chosen, fromStartup);
   const int r = readConsultationFile(s, *chosen);
   if (r != 1) {
     if (r < 0) frame.changeMenuState(MenuState::base);

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "app/ui/main_frame.h"
-#include "app/session.h"
+#include "case/ui/case_frame.h"
+#include "case/case_context.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaxCommentChars = CaseRecord::kCommentBytes - 1;
 }  // namespace
 
-CommentsWindow::CommentsWindow(MainFrame& frame) : frame_(frame) {
+CommentsWindow::CommentsWindow(CaseFrame& frame) : frame_(frame) {
   setObjectName(wclass::comments);
   setAttribute(Qt::WA_DeleteOnClose);
   edit_ = new QPlainTextEdit(this);
@@ -41,12 +41,12 @@ CommentsWindow::CommentsWindow(MainFrame& frame) : frame_(frame) {
   });
 }
 
-CommentsWindow* CommentsWindow::showFor(MainFrame& frame) {
+CommentsWindow* CommentsWindow::showFor(CaseFrame& frame) {
   if (QMdiSubWindow* sub = frame.findMdiChild(wclass::comments)) {
     frame.bringToTop(sub);
     return static_cast<CommentsWindow*>(sub->widget());
   }
-  Session& s = frame.session();
+  CaseContext& s = frame.session();
   auto* w = new CommentsWindow(frame);
   const CaseRecord& r = s.caseRecord;
   if (r.commentLength > 1 && s.work.comment) {
@@ -61,7 +61,7 @@ CommentsWindow* CommentsWindow::showFor(MainFrame& frame) {
 }
 
 void CommentsWindow::storeComments() {
-  Session& s = frame_.session();
+  CaseContext& s = frame_.session();
   if (!s.work.comment) return;
   std::string text = fromQt(edit_->toPlainText());
   if (text.size() > static_cast<std::size_t>(kMaxCommentChars)) text.resize(kMaxCommentChars);

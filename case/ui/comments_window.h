@@ -8,13 +8,13 @@ class QPlainTextEdit;
 
 namespace zorad {
 
-class MainFrame;
+class CaseFrame;
 
 class CommentsWindow : public QWidget {
   Q_OBJECT
 public:
   // Shows the window (creating it filled with the comments) and brings it to the top.
-  static CommentsWindow* showFor(MainFrame& frame);
+  static CommentsWindow* showFor(CaseFrame& frame);
   QPlainTextEdit* edit() const { return edit_; }
   // Writes the text into the case comments.
   void storeComments();
@@ -23,8 +23,8 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
-  explicit CommentsWindow(MainFrame& frame);
-  MainFrame& frame_;
+  explicit CommentsWindow(CaseFrame& frame);
+  CaseFrame& frame_;
   QPlainTextEdit* edit_;
 };
 

@@ -12,10 +12,9 @@
 
 #include "case/commands.h"
 #include "case/differential.h"
-#include "app/ui/main_frame.h"
-#include "lexicon/ui/browse_commands.h"
+#include "case/ui/case_frame.h"
 #include "inference/ui/font_mapping.h"
-#include "app/session.h"
+#include "case/case_context.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
 
@@ -23,7 +22,7 @@ namespace zorad {
 
 namespace {
 
-const std::vector<DifferentialRow>& rowsOf(const Session& s, int list) {
+const std::vector<DifferentialRow>& rowsOf(const CaseContext& s, int list) {
   const DifferentialRows& r = s.differential.rows;
   return list == 0 ? r.diseases : list == 1 ? r.tree : r.intermediate;
 }
@@ -73,7 +72,7 @@ QSize DifferentialRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMode
   return QSize(200, fontRowHeight(toQFont(fontFor(s_.fonts, FontRole::differential))));
 }
 
-DifferentialModel::DifferentialModel(Session& s, int list, QObject* parent) : QAbstractListModel(parent), s_(s), list_(list) {}
+DifferentialModel::DifferentialModel(CaseContext& s, int list, QObject* parent) : QAbstractListModel(parent), s_(s), list_(list) {}
 
 int DifferentialModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rowsOf(s_, list_).size());
@@ -103,7 +102,7 @@ void DifferentialModel::reload() {
   endResetModel();
 }
 
-DifferentialWindow::DifferentialWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+DifferentialWindow::DifferentialWindow(CaseFrame& frame) : frame_(frame), s_(frame.session()) {
   setObjectName(wclass::differential);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(":/DDX"));
@@ -147,8 +146,8 @@ DifferentialWindow::DifferentialWindow(MainFrame& frame) : frame_(frame), s_(fra
 
 DifferentialWindow::~DifferentialWindow() = default;
 
-DifferentialWindow* DifferentialWindow::showFor(MainFrame& frame) {
-  Session& s = frame.session();
+DifferentialWindow* DifferentialWindow::showFor(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   if (QMdiSubWindow* sub = frame.findMdiChild(wclass::differential); sub && s.caseRecord.minimalDifferentialActive) {
     // The list shows what the minimal differential left of it: brought to the top as it is.
     frame.bringToTop(sub);
@@ -265,7 +264,7 @@ void DifferentialWindow::selectionChanged(int list) {
 void DifferentialWindow::rowActivated(int list, const QModelIndex& index) {
   if (!index.isValid()) return;
   const std::int16_t f = models_[list]->frameAt(index.row());
-  if (f >= 0) showDiseaseProfile(frame_, s_.kb.frameCodeIndex(f));
+  if (f >= 0) frame_.showDiseaseProfile(s_.kb.frameCodeIndex(f));
 }
 
 void DifferentialWindow::closeEvent(QCloseEvent* e) {

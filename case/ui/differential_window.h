@@ -14,14 +14,14 @@ class QLabel;
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct CaseContext;
+class CaseFrame;
 
 // The rows of one of the three lists.
 class DifferentialModel : public QAbstractListModel {
   Q_OBJECT
 public:
-  DifferentialModel(Session& s, int list, QObject* parent);
+  DifferentialModel(CaseContext& s, int list, QObject* parent);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   std::int16_t frameAt(int row) const;
@@ -32,7 +32,7 @@ public:
   static constexpr int kNameRole = Qt::UserRole + 3;
 
 private:
-  Session& s_;
+  CaseContext& s_;
   int list_;
 };
 
@@ -41,22 +41,22 @@ private:
 // heading. Selected rows are inverted.
 class DifferentialRowDelegate : public QStyledItemDelegate {
 public:
-  DifferentialRowDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
+  DifferentialRowDelegate(CaseContext& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
 
 private:
-  Session& s_;
+  CaseContext& s_;
 };
 
 class DifferentialWindow : public QWidget {
   Q_OBJECT
 public:
-  explicit DifferentialWindow(MainFrame& frame);
+  explicit DifferentialWindow(CaseFrame& frame);
   ~DifferentialWindow() override;
 
   // Show Differential: opens the window or brings it to the top, and fills it.
-  static DifferentialWindow* showFor(MainFrame& frame);
+  static DifferentialWindow* showFor(CaseFrame& frame);
 
   // Refills the lists from the core, keeping the selection.
   void refill();
@@ -78,8 +78,8 @@ private:
   void rowActivated(int list, const QModelIndex& index);
   void applySelection();
 
-  MainFrame& frame_;
-  Session& s_;
+  CaseFrame& frame_;
+  CaseContext& s_;
   QListView* lists_[3] = {};
   DifferentialModel* models_[3] = {};
   QCheckBox* changes_ = nullptr;

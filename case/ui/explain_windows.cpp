@@ -6,10 +6,9 @@
 #include <QVBoxLayout>
 
 #include "case/explanations.h"
-#include "app/ui/main_frame.h"
-#include "lexicon/ui/browse_commands.h"
+#include "case/ui/case_frame.h"
 #include "inference/ui/font_mapping.h"
-#include "app/session.h"
+#include "case/case_context.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
 #include "inference/evidence_factor.h"
@@ -29,12 +28,12 @@ QListWidget* fillingList(QWidget* w) {
 }
 
 // Top left of the client area, 90 pixels narrower and 20 lower than it.
-QRect explainGeometry(MainFrame& frame) {
+QRect explainGeometry(CaseFrame& frame) {
   const QSize area = frame.mdi()->viewport()->size();
   return QRect(0, 0, std::max(200, area.width() - 90), std::max(100, area.height() - 20));
 }
 
-EvidenceFactor evidenceFactorOf(Session& s, std::int16_t frameCode, std::int16_t findingCode) {
+EvidenceFactor evidenceFactorOf(CaseContext& s, std::int16_t frameCode, std::int16_t findingCode) {
   return findingEvidenceFactor(s, s.kb.frameOfCode(frameCode), findingCode);
 }
 
@@ -47,7 +46,7 @@ void showEvidenceFactor(QListWidgetItem* item, const EvidenceFactor& e) {
 
 }  // namespace
 
-ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
+ExplainWindow::ExplainWindow(CaseFrame& frame) : frame_(frame) {
   setObjectName(wclass::explainFinding);
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = fillingList(this);
@@ -56,12 +55,12 @@ ExplainWindow::ExplainWindow(MainFrame& frame) : frame_(frame) {
     const QByteArray key = item->data(Qt::UserRole).toByteArray();
     if (key.size() < 3 || static_cast<std::uint8_t>(key[0]) != kFrameCodeByte) return;
     const std::int16_t f = frame_.session().kb.findFrame(reinterpret_cast<const std::uint8_t*>(key.constData()));
-    if (f >= 0) showDiseaseProfile(frame_, frame_.session().kb.frameCodeIndex(f));
+    if (f >= 0) frame_.showDiseaseProfile(frame_.session().kb.frameCodeIndex(f));
   });
 }
 
-ExplainWindow* ExplainWindow::showFor(MainFrame& frame, std::int16_t finding) {
-  Session& s = frame.session();
+ExplainWindow* ExplainWindow::showFor(CaseFrame& frame, std::int16_t finding) {
+  CaseContext& s = frame.session();
   if (frame.findMdiChild(wclass::explainFinding)) {
     s.messenger.showInfo(kCloseExplainWindow);
     return nullptr;
@@ -85,18 +84,18 @@ ExplainWindow* ExplainWindow::showFor(MainFrame& frame, std::int16_t finding) {
   return w;
 }
 
-QString evidenceFactorText(Session& s, std::int16_t frameCode, std::int16_t findingCode) {
+QString evidenceFactorText(CaseContext& s, std::int16_t frameCode, std::int16_t findingCode) {
   return toQt(evidenceFactorOf(s, frameCode, findingCode).text);
 }
 
-WhyWindow::WhyWindow(MainFrame&) {
+WhyWindow::WhyWindow(CaseFrame&) {
   setObjectName(wclass::explainDisease);
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = fillingList(this);
 }
 
-WhyWindow* WhyWindow::showFor(MainFrame& frame, std::int16_t frameCode) {
-  Session& s = frame.session();
+WhyWindow* WhyWindow::showFor(CaseFrame& frame, std::int16_t frameCode) {
+  CaseContext& s = frame.session();
   if (frame.findMdiChild(wclass::explainDisease)) {
     s.messenger.showInfo(kCloseWhyWindow);
     return nullptr;

@@ -13,34 +13,34 @@ class QListWidget;
 
 namespace zorad {
 
-class MainFrame;
-struct Session;
+class CaseFrame;
+struct CaseContext;
 
 // The evidence a finding of the case puts on a frame ("×2.5", "×0.40", "+45%"), empty when the
 // finding applies nothing there.
-QString evidenceFactorText(Session& s, std::int16_t frameCodeIndex, std::int16_t findingCodeIndex);
+QString evidenceFactorText(CaseContext& s, std::int16_t frameCodeIndex, std::int16_t findingCodeIndex);
 
 class ExplainWindow : public QWidget {
   Q_OBJECT
 public:
   // Finding->Diseases: only one window; null when none was opened.
-  static ExplainWindow* showFor(MainFrame& frame, std::int16_t findingCodeIndex);
+  static ExplainWindow* showFor(CaseFrame& frame, std::int16_t findingCodeIndex);
   QListWidget* list() const { return list_; }
 
 private:
-  explicit ExplainWindow(MainFrame& frame);
-  MainFrame& frame_;
+  explicit ExplainWindow(CaseFrame& frame);
+  CaseFrame& frame_;
   QListWidget* list_;
 };
 
 class WhyWindow : public QWidget {
   Q_OBJECT
 public:
-  static WhyWindow* showFor(MainFrame& frame, std::int16_t frameCodeIndex);
+  static WhyWindow* showFor(CaseFrame& frame, std::int16_t frameCodeIndex);
   QListWidget* list() const { return list_; }
 
 private:
-  explicit WhyWindow(MainFrame& frame);
+  explicit WhyWindow(CaseFrame& frame);
   QListWidget* list_;
 };
 

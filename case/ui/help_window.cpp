@@ -15,7 +15,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "app/ui/main_frame.h"
+#include "case/ui/case_frame.h"
 #include "platform/ui/window_classes.h"
 
 namespace zorad {
@@ -108,7 +108,7 @@ QString topicFor(const QString& name) {
 // F1 anywhere: the page of the dialog in front, else of the active child window, else the index.
 class HelpKey : public QObject {
 public:
-  explicit HelpKey(MainFrame& frame) : QObject(&frame), frame_(frame) { qApp->installEventFilter(this); }
+  explicit HelpKey(CaseFrame& frame) : QObject(&frame), frame_(frame) { qApp->installEventFilter(this); }
 
 protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -125,12 +125,12 @@ protected:
   }
 
 private:
-  MainFrame& frame_;
+  CaseFrame& frame_;
 };
 
 }  // namespace
 
-void showHelp(MainFrame& frame, const QString& topic, QWidget* over) {
+void showHelp(CaseFrame& frame, const QString& topic, QWidget* over) {
   // Over a modal dialog the help is the dialog's own window, which the dialog does not block.
   QDialog* w = over ? over->findChild<QDialog*>("ZoradHelp", Qt::FindDirectChildrenOnly)
                     : frame.findChild<QDialog*>("ZoradHelp", Qt::FindDirectChildrenOnly);
@@ -141,6 +141,6 @@ void showHelp(MainFrame& frame, const QString& topic, QWidget* over) {
   w->activateWindow();
 }
 
-void installHelpKey(MainFrame& frame) { new HelpKey(frame); }
+void installHelpKey(CaseFrame& frame) { new HelpKey(frame); }
 
 }  // namespace zorad

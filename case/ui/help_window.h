@@ -10,12 +10,12 @@ class QWidget;
 
 namespace zorad {
 
-class MainFrame;
+class CaseFrame;
 
 // over: the modal dialog the help is asked from (its own help window), else the frame's.
-void showHelp(MainFrame& frame, const QString& topic, QWidget* over = nullptr);
+void showHelp(CaseFrame& frame, const QString& topic, QWidget* over = nullptr);
 
 // F1 for the whole program; once per frame.
-void installHelpKey(MainFrame& frame);
+void installHelpKey(CaseFrame& frame);
 
 }  // namespace zorad

@@ -6,11 +6,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "case/case_context.h"
+#include "case/ui/case_frame.h"
 #include "case/commands.h"
-#include "lexicon/ui/browse_commands.h"
-#include "lexicon/ui/browse_window.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
@@ -55,7 +53,7 @@ private:
 
 }  // namespace
 
-Icd9Dialog::Icd9Dialog(MainFrame& frame, Icd9List list) : QDialog(&frame), frame_(frame), codes_(std::move(list)) {
+Icd9Dialog::Icd9Dialog(CaseFrame& frame, Icd9List list) : QDialog(&frame), frame_(frame), codes_(std::move(list)) {
   setObjectName("ICD9");
   setWindowTitle(kIcd9Caption);
   const DialogUnits du(this);
@@ -83,8 +81,8 @@ Icd9Dialog::Icd9Dialog(MainFrame& frame, Icd9List list) : QDialog(&frame), frame
   ok->setFocus();
 }
 
-bool showIcd9Codes(MainFrame& frame, std::int16_t frameCodeIndex) {
-  Session& s = frame.session();
+bool showIcd9Codes(CaseFrame& frame, std::int16_t frameCodeIndex) {
+  CaseContext& s = frame.session();
   Icd9List list;
   const Icd9Lookup found = lookUpIcd9(s, frameCodeIndex, list);
   if (found == Icd9Lookup::notShown) return false;
@@ -93,22 +91,6 @@ bool showIcd9Codes(MainFrame& frame, std::int16_t frameCodeIndex) {
     d.exec();
   }
   return true;
-}
-
-void icd9Command(MainFrame& frame) {
-  std::int16_t code = selectedDiseaseFrame(frame);
-  if (code <= 0) {
-    BrowsePicker picker(frame, PickerMode::browse);
-    if (picker.exec() != 1) return;
-    code = picker.chosen();
-  }
-  if (code <= 0) return;
-  // Without the equivalence table the lookup says so and the profile opens after all.
-  if (!showIcd9Codes(frame, code)) BrowseWindow::open(frame, code);
-}
-
-void installIcd9Commands(MainFrame& frame) {
-  frame.setCommandHandler(cmd::icd9Codes, [&frame] { icd9Command(frame); });
 }
 
 }  // namespace zorad

@@ -7,12 +7,12 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "case/case_context.h"
 #include "case/commands.h"
 #include "case/differential.h"
 #include "case/minimal_differential.h"
 #include "case/ui/differential_window.h"
-#include "app/ui/main_frame.h"
+#include "case/ui/case_frame.h"
 #include "case/ui/patient_windows.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
@@ -32,17 +32,17 @@ constexpr int kDataEntryCommands[] = {cmd::addPatientData, cmd::mostUsefulInform
                                       cmd::selectHypothesis};
 
 // Takes a child out of the MDI client at once (the frame looks children up by class).
-void dropChild(MainFrame& frame, QMdiSubWindow* w) {
+void dropChild(CaseFrame& frame, QMdiSubWindow* w) {
   w->hide();
   frame.mdi()->removeSubWindow(w);
   w->deleteLater();
 }
 
-DifferentialWindow* differentialWindow(MainFrame& frame) {
+DifferentialWindow* differentialWindow(CaseFrame& frame) {
   return qobject_cast<DifferentialWindow*>(frame.findChildWindow(wclass::differential));
 }
 
-MinimalWindow* openMinimalWindow(MainFrame& frame) {
+MinimalWindow* openMinimalWindow(CaseFrame& frame) {
   if (auto* w = qobject_cast<MinimalWindow*>(frame.findChildWindow(wclass::minimal))) return w;
   auto* w = new MinimalWindow(frame);
   frame.addChild(w, QRect(kColumnX, 0, kColumnWidth, kTopHeight), kCaption);
@@ -54,8 +54,8 @@ MinimalWindow* openMinimalWindow(MainFrame& frame) {
 }
 
 // The windows once the core has restored the case (or found nothing to run).
-void showRestored(MainFrame& frame) {
-  Session& s = frame.session();
+void showRestored(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   if (QMdiSubWindow* w = frame.findMdiChild(wclass::minimal)) {
     if (auto* m = qobject_cast<MinimalWindow*>(w->widget())) m->setProperty("restoring", true);
     dropChild(frame, w);
@@ -72,8 +72,8 @@ void showRestored(MainFrame& frame) {
   for (int c : {cmd::restoreMinimal, cmd::showExplained, cmd::showRemaining}) frame.enableCommand(c, false);
 }
 
-void propose(MainFrame& frame, bool autoSteps) {
-  Session& s = frame.session();
+void propose(CaseFrame& frame, bool autoSteps) {
+  CaseContext& s = frame.session();
   // The window opens before the first step; the core says why when it cannot run.
   const bool runnable = s.differential.windowOpen && s.snapshot.diskUsable;
   const bool opened = runnable && !frame.findMdiChild(wclass::minimal);
@@ -97,8 +97,8 @@ void propose(MainFrame& frame, bool autoSteps) {
   for (int c : kDataEntryCommands) frame.enableCommand(c, false);
 }
 
-void showExplainedCommand(MainFrame& frame) {
-  Session& s = frame.session();
+void showExplainedCommand(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   auto* m = qobject_cast<MinimalWindow*>(frame.findChildWindow(wclass::minimal));
   auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   if (!m || !data) return;
@@ -109,8 +109,8 @@ void showExplainedCommand(MainFrame& frame) {
   frame.enableCommand(cmd::showRemaining, true);
 }
 
-void showRemainingCommand(MainFrame& frame) {
-  Session& s = frame.session();
+void showRemainingCommand(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   if (!s.caseRecord.minimalDifferentialActive) return;
   showRemaining(s);
   refreshPatientWindows(frame);
@@ -143,7 +143,7 @@ void MinimalModel::reload() {
   endResetModel();
 }
 
-MinimalWindow::MinimalWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+MinimalWindow::MinimalWindow(CaseFrame& frame) : frame_(frame), s_(frame.session()) {
   setObjectName(wclass::minimal);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(":/DEFAULT"));
@@ -187,7 +187,7 @@ void MinimalWindow::closeEvent(QCloseEvent* e) {
   restoreMinimalWindows(frame_);
 }
 
-void installMinimalCommands(MainFrame& frame) {
+void installMinimalCommands(CaseFrame& frame) {
   frame.setCommandHandler(cmd::proposeMinimal, [&frame] { propose(frame, false); });
   frame.setCommandHandler(cmd::proposeMinimalAuto, [&frame] { propose(frame, true); });
   frame.setCommandHandler(cmd::restoreMinimal, [&frame] { restoreMinimalWindows(frame); });
@@ -195,13 +195,13 @@ void installMinimalCommands(MainFrame& frame) {
   frame.setCommandHandler(cmd::showRemaining, [&frame] { showRemainingCommand(frame); });
 }
 
-void restoreMinimalWindows(MainFrame& frame) {
-  Session& s = frame.session();
+void restoreMinimalWindows(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   if (!restoreMinimal(s)) return;
   showRestored(frame);
 }
 
-void showCancelWindow(MainFrame& frame, bool shown) {
+void showCancelWindow(CaseFrame& frame, bool shown) {
   QMdiSubWindow* old = frame.findMdiChild(wclass::cancel);
   if (!shown) {
     if (old) dropChild(frame, old);

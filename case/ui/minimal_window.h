@@ -10,26 +10,26 @@
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct CaseContext;
+class CaseFrame;
 
 // The heading row and one row per chosen disease.
 class MinimalModel : public QAbstractListModel {
   Q_OBJECT
 public:
-  MinimalModel(Session& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
+  MinimalModel(CaseContext& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   void reload();
 
 private:
-  Session& s_;
+  CaseContext& s_;
 };
 
 class MinimalWindow : public QWidget {
   Q_OBJECT
 public:
-  explicit MinimalWindow(MainFrame& frame);
+  explicit MinimalWindow(CaseFrame& frame);
   QListView* list() const { return list_; }
   void reload();
   // The row under the caret below the heading (0 for the first disease), or -1.
@@ -39,18 +39,18 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
-  MainFrame& frame_;
-  Session& s_;
+  CaseFrame& frame_;
+  CaseContext& s_;
   QListView* list_;
   MinimalModel* model_;
 };
 
 // Gives the frame commands 404 to 408.
-void installMinimalCommands(MainFrame& frame);
+void installMinimalCommands(CaseFrame& frame);
 // Restores the case from under an active minimal differential with its windows: the minimal
 // window goes, the differential back to its place, the patient windows and commands as before.
-void restoreMinimalWindows(MainFrame& frame);
+void restoreMinimalWindows(CaseFrame& frame);
 // Shows or removes the cancel window at the top-right corner of the frame's client area.
-void showCancelWindow(MainFrame& frame, bool shown);
+void showCancelWindow(CaseFrame& frame, bool shown);
 
 }  // namespace zorad

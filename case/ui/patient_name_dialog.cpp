@@ -9,15 +9,15 @@
 #include <QRadioButton>
 
 #include "case/case_record.h"
-#include "app/ui/main_frame.h"
-#include "app/session.h"
+#include "case/ui/case_frame.h"
+#include "case/case_context.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
 
-int editDemographics(MainFrame& frame, bool openCase) {
-  Session& s = frame.session();
+int editDemographics(CaseFrame& frame, bool openCase) {
+  CaseContext& s = frame.session();
   CaseRecord& r = s.caseRecord;
   QDialog d(&frame);
   d.setObjectName("PATIENT_NAME");

@@ -4,10 +4,10 @@
 
 namespace zorad {
 
-class MainFrame;
+class CaseFrame;
 
 // For a new case (openCase false) or the open one; 1 on OK (the case takes the answers),
 // 0 on Cancel.
-int editDemographics(MainFrame& frame, bool openCase);
+int editDemographics(CaseFrame& frame, bool openCase);
 
 }  // namespace zorad

@@ -11,10 +11,9 @@
 
 #include "case/commands.h"
 #include "case/ui/explain_windows.h"
-#include "app/ui/main_frame.h"
-#include "lexicon/ui/browse_commands.h"
+#include "case/ui/case_frame.h"
 #include "inference/ui/font_mapping.h"
-#include "app/session.h"
+#include "case/case_context.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
 
@@ -25,7 +24,7 @@ namespace {
 // Draws a row in its font variant, inverted when selected.
 class PatientRowDelegate : public QStyledItemDelegate {
 public:
-  PatientRowDelegate(Session& s, bool info, QObject* parent) : QStyledItemDelegate(parent), s_(s), info_(info) {}
+  PatientRowDelegate(CaseContext& s, bool info, QObject* parent) : QStyledItemDelegate(parent), s_(s), info_(info) {}
 
   QFont rowFont(const QModelIndex& index) const {
     FontRole role = FontRole::patientRecord;
@@ -71,7 +70,7 @@ public:
   }
 
 private:
-  Session& s_;
+  CaseContext& s_;
   bool info_;
 };
 
@@ -106,7 +105,7 @@ void PatientInfoModel::reload() {
   endResetModel();
 }
 
-PatientInfoWindow::PatientInfoWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+PatientInfoWindow::PatientInfoWindow(CaseFrame& frame) : frame_(frame), s_(frame.session()) {
   setObjectName(wclass::patientInfo);
   setWindowIcon(QIcon(":/HISTORY"));
   list_ = makeList(this, "PatientInfoList");
@@ -170,7 +169,7 @@ void PatientDataModel::setLines(std::vector<PatientDataLine> lines) {
   endResetModel();
 }
 
-PatientDataWindow::PatientDataWindow(MainFrame& frame) : frame_(frame), s_(frame.session()) {
+PatientDataWindow::PatientDataWindow(CaseFrame& frame) : frame_(frame), s_(frame.session()) {
   setObjectName(wclass::patientData);
   setWindowIcon(QIcon(":/HISTORY"));
   list_ = makeList(this, "PatientDataList");
@@ -210,7 +209,7 @@ void PatientDataWindow::showContextMenu(const QPoint& at) {
   add("&Explain (Finding->Diseases)", "explain", s_.mode.enabled(cmd::explainFinding) && code >= 0,
       [this] { frame_.command(cmd::explainFinding); });
   const bool frameRow = code >= 0 && s_.kb.isFrameCode(code);
-  add("Disease &Profile", "profile", frameRow, [this, code] { showDiseaseProfile(frame_, code); });
+  add("Disease &Profile", "profile", frameRow, [this, code] { frame_.showDiseaseProfile(code); });
   menu.exec(list_->viewport()->mapToGlobal(at));
 }
 
@@ -269,8 +268,8 @@ void PatientDataWindow::closeEvent(QCloseEvent* e) {
   QTimer::singleShot(0, &frame_, [f = &frame_] { f->closeCase(); });
 }
 
-void refreshPatientWindows(MainFrame& frame) {
-  Session& s = frame.session();
+void refreshPatientWindows(CaseFrame& frame) {
+  CaseContext& s = frame.session();
   auto* info = qobject_cast<PatientInfoWindow*>(frame.findChildWindow(wclass::patientInfo));
   const int areaWidth = frame.mdi()->viewport()->width();
   const int left = frame.patientWindowsLeft();
@@ -295,7 +294,7 @@ void refreshPatientWindows(MainFrame& frame) {
 
 namespace zorad {
 
-void setPatientDataTitle(MainFrame& frame, const std::string& title) {
+void setPatientDataTitle(CaseFrame& frame, const std::string& title) {
   if (QMdiSubWindow* w = frame.findMdiChild(wclass::patientData)) w->setWindowTitle(toQt(title));
 }
 

@@ -12,27 +12,27 @@
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct CaseContext;
+class CaseFrame;
 
 class PatientInfoModel : public QAbstractListModel {
   Q_OBJECT
 public:
-  explicit PatientInfoModel(Session& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
+  explicit PatientInfoModel(CaseContext& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   void reload();
 
 private:
-  Session& s_;
+  CaseContext& s_;
   std::vector<std::string> rows_;
 };
 
 class PatientInfoWindow : public QWidget {
   Q_OBJECT
 public:
-  explicit PatientInfoWindow(MainFrame& frame);
+  explicit PatientInfoWindow(CaseFrame& frame);
   void refill();
   // The selected row, or -1.
   int selectedRow() const;
@@ -41,8 +41,8 @@ public:
   QListView* list() const { return list_; }
 
 private:
-  MainFrame& frame_;
-  Session& s_;
+  CaseFrame& frame_;
+  CaseContext& s_;
   QListView* list_;
   PatientInfoModel* model_;
 };
@@ -50,7 +50,7 @@ private:
 class PatientDataModel : public QAbstractListModel {
   Q_OBJECT
 public:
-  explicit PatientDataModel(Session& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
+  explicit PatientDataModel(CaseContext& s, QObject* parent) : QAbstractListModel(parent), s_(s) {}
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   void reload(PatientView view);
@@ -62,14 +62,14 @@ public:
   static constexpr int kEmphasisRole = Qt::UserRole + 2;
 
 private:
-  Session& s_;
+  CaseContext& s_;
   std::vector<PatientDataLine> lines_;
 };
 
 class PatientDataWindow : public QWidget {
   Q_OBJECT
 public:
-  explicit PatientDataWindow(MainFrame& frame);
+  explicit PatientDataWindow(CaseFrame& frame);
   void refill();
   // The explained-findings view of the lines given.
   void showExplained(std::vector<PatientDataLine> lines);
@@ -89,16 +89,16 @@ private:
   // The menu of a right click: change the answer, retract, explain, the profile of a frame.
   void showContextMenu(const QPoint& at);
 
-  MainFrame& frame_;
-  Session& s_;
+  CaseFrame& frame_;
+  CaseContext& s_;
   QListView* list_;
   PatientDataModel* model_;
 };
 
 // Opens the information window when absent, creates or rebuilds the patient-data window, and
 // repaints the information window.
-void refreshPatientWindows(MainFrame& frame);
+void refreshPatientWindows(CaseFrame& frame);
 // The patient-data window's title (its caption), when the window exists.
-void setPatientDataTitle(MainFrame& frame, const std::string& title);
+void setPatientDataTitle(CaseFrame& frame, const std::string& title);
 
 }  // namespace zorad

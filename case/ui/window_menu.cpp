@@ -7,9 +7,9 @@
 #include <QShortcut>
 #include <filesystem>
 
-#include "app/session.h"
+#include "case/case_context.h"
 #include "case/saving.h"
-#include "app/ui/main_frame.h"
+#include "case/ui/case_frame.h"
 
 namespace zorad {
 
@@ -23,7 +23,7 @@ QList<QMdiSubWindow*> openChildren(QMdiArea* mdi) {
   return shown;
 }
 
-void fillWindowMenu(MainFrame& frame, QMenu* menu) {
+void fillWindowMenu(CaseFrame& frame, QMenu* menu) {
   QMdiArea* mdi = frame.mdi();
   menu->clear();
   const bool any = !openChildren(mdi).isEmpty();
@@ -54,7 +54,7 @@ void fillWindowMenu(MainFrame& frame, QMenu* menu) {
 
 }  // namespace
 
-QMenu* addWindowMenu(MainFrame& frame) {
+QMenu* addWindowMenu(CaseFrame& frame) {
   QMenuBar* bar = frame.menuBar();
   QAction* help = nullptr;
   for (QAction* a : bar->actions())
@@ -70,7 +70,7 @@ QMenu* addWindowMenu(MainFrame& frame) {
   return menu;
 }
 
-void addWindowKeys(MainFrame& frame) {
+void addWindowKeys(CaseFrame& frame) {
   QMdiArea* mdi = frame.mdi();
   auto closeActive = [mdi] {
     if (QMdiSubWindow* w = mdi->activeSubWindow()) w->close();

@@ -11,15 +11,15 @@ class QMdiSubWindow;
 
 namespace zorad {
 
-class MainFrame;
+class CaseFrame;
 struct CaseContext;
 
 // Inserts the Window menu into the frame's menu bar before Help (at the end when there is no
 // Help); called each time the menu bar is built.
-QMenu* addWindowMenu(MainFrame& frame);
+QMenu* addWindowMenu(CaseFrame& frame);
 
 // The keys that close and cycle the child windows; once per frame.
-void addWindowKeys(MainFrame& frame);
+void addWindowKeys(CaseFrame& frame);
 
 // Each new child leaves Ctrl+F4 to the frame.
 void leaveCloseKeysToFrame(QMdiSubWindow* child);

@@ -9,8 +9,8 @@
 #include <QShortcut>
 #include <algorithm>
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "inference/inference_context.h"
+#include "inference/ui/inference_frame.h"
 #include "inference/apriori.h"
 #include "inference/logic_printer.h"
 #include "inference/ui/preferences_dialogs.h"
@@ -23,8 +23,8 @@ namespace zorad {
 namespace {
 
 // SELECT_APRI: the chosen table (-1 for the compiled priors when they are offered), -2 on Cancel.
-int chooseTable(MainFrame& frame, bool withCompiled) {
-  Session& s = frame.session();
+int chooseTable(InferenceFrame& frame, bool withCompiled) {
+  InferenceContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("SELECT_APRI");
   d.setWindowTitle("Select Apriori Table");
@@ -46,8 +46,8 @@ int chooseTable(MainFrame& frame, bool withCompiled) {
 }
 
 // TWEAK_APRI for one frame: Done sets the site prior and writes the table.
-void tweakPrior(MainFrame& frame, int table, std::int16_t f) {
-  Session& s = frame.session();
+void tweakPrior(InferenceFrame& frame, int table, std::int16_t f) {
+  InferenceContext& s = frame.session();
   const std::int16_t code = s.kb.frameCodeIndex(f);
   QDialog d(&frame);
   d.setObjectName("TWEAK_APRI");
@@ -82,8 +82,8 @@ void tweakPrior(MainFrame& frame, int table, std::int16_t f) {
 }
 
 // APRIORI: the frame groups, then a group's bayesian frames with their priors.
-void editTable(MainFrame& frame, int table) {
-  Session& s = frame.session();
+void editTable(InferenceFrame& frame, int table) {
+  InferenceContext& s = frame.session();
   reloadFrameTable(s, table);
   QDialog d(&frame);
   d.setObjectName("APRIORI");
@@ -153,8 +153,8 @@ void editTable(MainFrame& frame, int table) {
 
 }  // namespace
 
-void runAprioriTablesDialog(MainFrame& frame) {
-  Session& s = frame.session();
+void runAprioriTablesDialog(InferenceFrame& frame) {
+  InferenceContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("PROBS");
   d.setWindowTitle("Apriori Tables");
@@ -212,8 +212,8 @@ void runAprioriTablesDialog(MainFrame& frame) {
   }
 }
 
-void runCostEditor(MainFrame& frame) {
-  Session& s = frame.session();
+void runCostEditor(InferenceFrame& frame) {
+  InferenceContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("COSTS");
   d.setWindowTitle("Test Costs");

@@ -7,17 +7,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ui/main_frame.h"
+#include "inference/ui/inference_frame.h"
 #include "inference/preferences.h"
 #include "inference/ui/font_mapping.h"
-#include "app/session.h"
+#include "inference/inference_context.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
 
-void runPreferencesDialog(MainFrame& frame) {
-  Session& s = frame.session();
+void runPreferencesDialog(InferenceFrame& frame) {
+  InferenceContext& s = frame.session();
   for (;;) {
     QDialog d(&frame);
     d.setObjectName("PREFS");
@@ -44,7 +44,7 @@ void runPreferencesDialog(MainFrame& frame) {
     QObject::connect(inverted, &QCheckBox::toggled, &d, [&frame, &s](bool on) {
       setInvertedRatios(s, on);
       // The windows that show ratios read them again (a profile may be open without a case).
-      if (s.mode.menuState != MenuState::base) frame.refreshCase();
+      if (frame.caseOpen()) frame.refreshCase();
       else emit frame.caseRefreshed();
     });
     y += 14;
@@ -63,8 +63,8 @@ void runPreferencesDialog(MainFrame& frame) {
   }
 }
 
-int runSimulationPreferences(MainFrame& frame) {
-  Session& s = frame.session();
+int runSimulationPreferences(InferenceFrame& frame) {
+  InferenceContext& s = frame.session();
   auto& bytes = s.preferences.bytes;
   QDialog d(&frame);
   d.setObjectName("SIM_PREFS");
@@ -111,8 +111,8 @@ int runSimulationPreferences(MainFrame& frame) {
   return result == 1 ? 1 : 2;
 }
 
-void runFontChoice(MainFrame& frame) {
-  Session& s = frame.session();
+void runFontChoice(InferenceFrame& frame) {
+  InferenceContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("FONT_CHOICE");
   d.setWindowTitle("Which Font?");
@@ -134,7 +134,7 @@ void runFontChoice(MainFrame& frame) {
   });
   d.setFixedSize(du.x(140), du.y(66));
   d.exec();
-  if (s.mode.menuState != MenuState::base) frame.refreshCase();
+  if (frame.caseOpen()) frame.refreshCase();
 }
 
 }  // namespace zorad

@@ -7,15 +7,15 @@ class QWidget;
 
 namespace zorad {
 
-class MainFrame;
+class InferenceFrame;
 
-void runPreferencesDialog(MainFrame& frame);
+void runPreferencesDialog(InferenceFrame& frame);
 // SIM_PREFS: 1 when OK wrote the preferences, 2 on Cancel.
-int runSimulationPreferences(MainFrame& frame);
-void runFontChoice(MainFrame& frame);
+int runSimulationPreferences(InferenceFrame& frame);
+void runFontChoice(InferenceFrame& frame);
 // PROBS: make, select or tweak a site prior table.
-void runAprioriTablesDialog(MainFrame& frame);
+void runAprioriTablesDialog(InferenceFrame& frame);
 // The test-cost editor.
-void runCostEditor(MainFrame& frame);
+void runCostEditor(InferenceFrame& frame);
 
 }  // namespace zorad

@@ -3,16 +3,16 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "lexicon/lexicon_context.h"
+#include "lexicon/ui/lexicon_frame.h"
 #include "lexicon/ui/selection_list.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
 
-bool runBestInfoDialog(MainFrame& frame, const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
-  Session& s = frame.session();
+bool runBestInfoDialog(LexiconFrame& frame, const FindingOffer& offer, std::vector<OfferedAnswer>& answers) {
+  LexiconContext& s = frame.session();
   // The offered findings as the answer list shows them in this mode: under their headings,
   // each after the ancestors it is read with, and with their costs in their texts.
   std::vector<std::int16_t> codes;

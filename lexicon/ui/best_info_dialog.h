@@ -8,9 +8,9 @@
 
 namespace zorad {
 
-class MainFrame;
+class LexiconFrame;
 
 // True for Process with the answers given (open lines are not listed), false for Exit.
-bool runBestInfoDialog(MainFrame& frame, const FindingOffer& offer, std::vector<OfferedAnswer>& answers);
+bool runBestInfoDialog(LexiconFrame& frame, const FindingOffer& offer, std::vector<OfferedAnswer>& answers);
 
 }  // namespace zorad

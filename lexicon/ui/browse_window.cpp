@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "lexicon/lexicon_context.h"
+#include "lexicon/ui/lexicon_frame.h"
 #include "lexicon/ui/calculator_window.h"
 #include "inference/ui/font_mapping.h"
 #include "kb/descriptions.h"
@@ -35,7 +35,7 @@ namespace zorad {
 
 namespace {
 
-QFont browseFont(Session& s) { return toQFont(fontFor(s.fonts, FontRole::differential)); }
+QFont browseFont(LexiconContext& s) { return toQFont(fontFor(s.fonts, FontRole::differential)); }
 
 bool bayesian(const Profile& p) { return p.kind == framekind::bayesian; }
 
@@ -167,14 +167,14 @@ private:
 
 }  // namespace
 
-BrowseWindow::BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex) : frame_(frame) {
+BrowseWindow::BrowseWindow(LexiconFrame& frame, std::int16_t frameCodeIndex) : frame_(frame) {
   setObjectName(wclass::browse);
   // A white window, the strip of the calculator's picture included.
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Base));
   setPalette(pal);
-  Session& s = frame.session();
+  LexiconContext& s = frame.session();
   profile_ = browseProfile(s, frameCodeIndex);
   setFont(browseFont(s));
   header_ = new BrowseHeader(*this);
@@ -222,7 +222,7 @@ BrowseWindow::BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex) : fram
   layout->addWidget(bottom);
 }
 
-BrowseWindow* BrowseWindow::open(MainFrame& frame, std::int16_t frameCodeIndex) {
+BrowseWindow* BrowseWindow::open(LexiconFrame& frame, std::int16_t frameCodeIndex) {
   auto* w = new BrowseWindow(frame, frameCodeIndex);
   const QSize area = frame.mdi()->viewport()->size();
   const QRect at(0, 0, std::max(200, area.width() - 90), std::max(150, area.height() - 20));
@@ -234,7 +234,7 @@ BrowseWindow* BrowseWindow::open(MainFrame& frame, std::int16_t frameCodeIndex) 
   }
   sub->setWindowIcon(QIcon(":/BROWSE"));
   // The statuses are those of the case: they follow it.
-  connect(&frame, &MainFrame::caseRefreshed, w, &BrowseWindow::refill);
+  connect(&frame, &WindowFrame::caseRefreshed, w, &BrowseWindow::refill);
   frame.bringToTop(sub);
   return w;
 }
@@ -379,7 +379,7 @@ void showBrowseHelp(QWidget* parent, int labelString, RatioForm form) {
   d.exec();
 }
 
-BrowsePicker::BrowsePicker(MainFrame& frame, PickerMode mode) : QDialog(&frame), frame_(frame), mode_(mode) {
+BrowsePicker::BrowsePicker(LexiconFrame& frame, PickerMode mode) : QDialog(&frame), frame_(frame), mode_(mode) {
   setObjectName("BROWSE");
   setWindowTitle("Disease Profile");
   const DialogUnits du(this);
@@ -422,7 +422,7 @@ BrowsePicker::BrowsePicker(MainFrame& frame, PickerMode mode) : QDialog(&frame),
 }
 
 void BrowsePicker::fill(const std::vector<std::int16_t>& codes, bool allBold) {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   list_->clear();
   std::vector<std::pair<std::string, std::int16_t>> sorted;
   for (std::int16_t c : codes) sorted.emplace_back(getDescription(s, c, 64), c);
@@ -450,7 +450,7 @@ void BrowsePicker::enter() {
     if (selectButton_->isEnabled()) select();
     return;
   }
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   std::string typed = fromQt(edit_->text()).substr(0, 99);
   normalizeKeywordText(typed);
   if (typed.empty()) return;
@@ -495,7 +495,7 @@ void BrowsePicker::select() {
   done(1);
 }
 
-std::int16_t pickFrame(MainFrame& frame, PickerMode mode) {
+std::int16_t pickFrame(LexiconFrame& frame, PickerMode mode) {
   BrowsePicker d(frame, mode);
   if (d.exec() != 1 || d.chosen() <= 0) return 0;
   if (mode != PickerMode::browse) return d.chosen();

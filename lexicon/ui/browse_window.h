@@ -19,7 +19,7 @@ class QToolButton;
 
 namespace zorad {
 
-class MainFrame;
+class LexiconFrame;
 class BrowseHeader;
 class ProfileModel;
 
@@ -27,7 +27,7 @@ class BrowseWindow : public QWidget {
   Q_OBJECT
 public:
   // openBrowseWindow: at the top left of the client area, 90 pixels narrower and 20 less high.
-  static BrowseWindow* open(MainFrame& frame, std::int16_t frameCodeIndex);
+  static BrowseWindow* open(LexiconFrame& frame, std::int16_t frameCodeIndex);
 
   std::int16_t frameCodeIndex() const { return profile_.frameCodeIndex; }
   const Profile& profile() const { return profile_; }
@@ -45,12 +45,12 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
 
 private:
-  BrowseWindow(MainFrame& frame, std::int16_t frameCodeIndex);
+  BrowseWindow(LexiconFrame& frame, std::int16_t frameCodeIndex);
   void layoutColumns(int width);
   void rowDoubleClicked(int row);
   void bayesClicked();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   Profile profile_;
   int cols_[4] = {};
   BrowseHeader* header_ = nullptr;
@@ -93,7 +93,7 @@ enum class PickerMode { browse = 0, hypothesis = 1, workingHypothesis = 2 };
 class BrowsePicker : public QDialog {
   Q_OBJECT
 public:
-  BrowsePicker(MainFrame& frame, PickerMode mode);
+  BrowsePicker(LexiconFrame& frame, PickerMode mode);
   std::int16_t chosen() const { return chosen_; }
   QListWidget* list() const { return list_; }
 
@@ -103,7 +103,7 @@ private:
   void enter();
   void select();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   PickerMode mode_;
   QLineEdit* edit_ = nullptr;
   QLabel* found_ = nullptr;
@@ -118,6 +118,6 @@ private:
 
 // pickFrame: mode browse shows the chosen frame in a browse window and returns 0; the other
 // modes return the chosen frame's code index (0 on Cancel).
-std::int16_t pickFrame(MainFrame& frame, PickerMode mode);
+std::int16_t pickFrame(LexiconFrame& frame, PickerMode mode);
 
 }  // namespace zorad

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "lexicon/lexicon_context.h"
+#include "lexicon/ui/lexicon_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "kb/descriptions.h"
 #include "kb/format.h"
@@ -143,10 +143,10 @@ private:
 
 }  // namespace
 
-CalculatorWindow::CalculatorWindow(MainFrame& frame, std::int16_t frameIndex)
+CalculatorWindow::CalculatorWindow(LexiconFrame& frame, std::int16_t frameIndex)
     : frame_ref_(frame), frame_(frameIndex), bayes_(frame.session().kb.frameKind(frameIndex) == framekind::bayesian) {
   setObjectName(wclass::calculator);
-  Session& s = frame.session();
+  LexiconContext& s = frame.session();
   setFont(toQFont(fontFor(s.fonts, FontRole::differential)));
   profile_ = browseProfile(s, s.kb.frameCodeIndex(frame_));
   rows_ = calculatorRows(s.kb, frame_);
@@ -201,9 +201,9 @@ CalculatorWindow::CalculatorWindow(MainFrame& frame, std::int16_t frameIndex)
   refreshResults();
 }
 
-CalculatorWindow* CalculatorWindow::open(MainFrame& frame, std::int16_t frameIndex, CalculatorWindow* parent,
+CalculatorWindow* CalculatorWindow::open(LexiconFrame& frame, std::int16_t frameIndex, CalculatorWindow* parent,
                                          int parentRow) {
-  Session& s = frame.session();
+  LexiconContext& s = frame.session();
   const std::uint8_t kind = frameIndex >= 0 && frameIndex < s.kb.frameCount ? s.kb.frameKind(frameIndex) : 0;
   if (kind != framekind::bayesian && kind != framekind::boolean) {
     s.messenger.beep();
@@ -332,7 +332,7 @@ void CalculatorWindow::rowsChanged() {
 }
 
 float CalculatorWindow::result() const {
-  Session& s = frame_ref_.session();
+  LexiconContext& s = frame_ref_.session();
   if (bayes_) {
     float prior = s.kb.framePrior(frame_);
     float typed = 0;
@@ -346,7 +346,7 @@ float CalculatorWindow::result() const {
 QString CalculatorWindow::resultText(int box) const { return box >= 0 && box < 2 && box_[box] ? box_[box]->text() : QString(); }
 
 void CalculatorWindow::refreshResults() {
-  Session& s = frame_ref_.session();
+  LexiconContext& s = frame_ref_.session();
   if (bayes_) {
     // A prior that is no probability gives no posterior.
     float prior = 0;
@@ -413,7 +413,7 @@ void CalculatorWindow::checkTypedPrior() {
 
 void CalculatorWindow::openNested(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  Session& s = frame_ref_.session();
+  LexiconContext& s = frame_ref_.session();
   const std::int16_t code = s.kb.itemCodeIndex(rows_[static_cast<std::size_t>(row)].slot);
   if (code < 0 || code >= s.kb.codeCount || !s.kb.isFrameCode(code)) return;
   open(frame_ref_, s.kb.frameOfCode(code), this, row);

@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace zorad {
 
-class MainFrame;
+class LexiconFrame;
 class CalculatorModel;
 
 // What the calculator says of typed text it cannot take.
@@ -33,7 +33,7 @@ class CalculatorWindow : public QWidget {
   Q_OBJECT
 public:
   // openCalculator: bayesian and boolean frames only (a beep for others); null when not opened.
-  static CalculatorWindow* open(MainFrame& frame, std::int16_t frameIndex, CalculatorWindow* parent = nullptr,
+  static CalculatorWindow* open(LexiconFrame& frame, std::int16_t frameIndex, CalculatorWindow* parent = nullptr,
                                 int parentRow = -1);
 
   std::int16_t frameIndex() const { return frame_; }
@@ -85,7 +85,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-  CalculatorWindow(MainFrame& frame, std::int16_t frameIndex);
+  CalculatorWindow(LexiconFrame& frame, std::int16_t frameIndex);
   void refreshResults();
   void rowsChanged();
   void openValueEdit(int row);
@@ -97,7 +97,7 @@ private:
   void openNested(int row);
   int rowAt(const QPoint& viewportPoint) const;
 
-  MainFrame& frame_ref_;
+  LexiconFrame& frame_ref_;
   std::int16_t frame_;
   bool bayes_;
   Profile profile_;

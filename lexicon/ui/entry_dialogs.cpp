@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/ui/main_frame.h"
+#include "lexicon/ui/lexicon_frame.h"
 #include "inference/propagation.h"
-#include "app/session.h"
+#include "lexicon/lexicon_context.h"
 #include "lexicon/keyword_dictionary.h"
 #include "lexicon/keyword_search.h"
 #include "lexicon/lexicon_offer.h"
@@ -17,12 +17,11 @@
 #include "lexicon/ui/selection_list.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
-#include "sim/working_hypotheses.h"
 
 namespace zorad {
 
-KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), frame_(frame) {
-  Session& s = frame.session();
+KeywordEntryDialog::KeywordEntryDialog(LexiconFrame& frame) : QDialog(&frame), frame_(frame) {
+  LexiconContext& s = frame.session();
   setObjectName("SEARCHFIND");
   setWindowTitle("Keyword Entry");
   const DialogUnits du(this);
@@ -40,9 +39,9 @@ KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), fram
   found_ = du.place(new QLabel(this), 8, 102, 120, 10);
   found_->setObjectName("ctl107");
   // While a simulation is scored, the notes say which hypotheses the scores are based on.
-  const ScoringReferences references = scoringReferences(s);
+  const EntryNotes notes = frame.entryNotes();
   for (int id : {108, 109}) {
-    auto* note = du.place(new QLabel(toQt(id == 108 ? references.hypothesis : references.requests), this), 8,
+    auto* note = du.place(new QLabel(toQt(id == 108 ? notes.hypothesis : notes.requests), this), 8,
                           id == 108 ? 114 : 124, 200, 10);
     note->setObjectName(QString("ctl%1").arg(id));
   }
@@ -58,7 +57,7 @@ KeywordEntryDialog::KeywordEntryDialog(MainFrame& frame) : QDialog(&frame), fram
 }
 
 void KeywordEntryDialog::search() {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   std::string joined;
   for (QLineEdit* f : fields_) {
     const std::string t = fromQt(f->text().left(255));
@@ -104,8 +103,8 @@ void KeywordEntryDialog::search() {
   fields_[0]->setFocus();
 }
 
-SelectDataDialog::SelectDataDialog(MainFrame& frame, SelectMode mode) : QDialog(&frame), frame_(frame) {
-  Session& s = frame.session();
+SelectDataDialog::SelectDataDialog(LexiconFrame& frame, SelectMode mode) : QDialog(&frame), frame_(frame) {
+  LexiconContext& s = frame.session();
   setObjectName("SELECTDATA");
   setWindowTitle(" ");
   const DialogUnits du(this);
@@ -149,8 +148,8 @@ void SelectDataDialog::process() {
   done(1);
 }
 
-HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(frame) {
-  Session& s = frame.session();
+HierarchyDialog::HierarchyDialog(LexiconFrame& frame) : QDialog(&frame), frame_(frame) {
+  LexiconContext& s = frame.session();
   setObjectName("HIER_FIND");
   setWindowTitle("Hierarchical Entry");
   const DialogUnits du(this);
@@ -177,7 +176,7 @@ HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(fra
   picture->hide();
   connect(process, &QPushButton::clicked, this, [this] {
     if (!list_->takeValueEdit()) return;
-    Session& ss = frame_.session();
+    LexiconContext& ss = frame_.session();
     processHierarchy(ss, lines_);
     done(1);
     if (!ss.caseRecord.simulation && ss.selection.chiefComplaintMode) askFreeTextChiefComplaint(frame_);
@@ -196,7 +195,7 @@ HierarchyDialog::HierarchyDialog(MainFrame& frame) : QDialog(&frame), frame_(fra
 }
 
 void HierarchyDialog::fill() {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   lines_ = path_.empty() ? hierarchyCategories(s) : hierarchyChildren(s, path_.back().codeIndex);
   pathList_->clear();
   for (const SelectionLine& l : path_) pathList_->addItem(QString(2 * static_cast<int>(pathList_->count()), ' ') + toQt(l.text));
@@ -210,7 +209,7 @@ void HierarchyDialog::fill() {
 }
 
 void HierarchyDialog::openLevel(int row) {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   saveLinesToBuffer(s, lines_);
   recordAnswers(s, lines_);
   path_.push_back(lines_[static_cast<std::size_t>(row)]);
@@ -218,7 +217,7 @@ void HierarchyDialog::openLevel(int row) {
 }
 
 void HierarchyDialog::backTo(int pathRow) {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   saveLinesToBuffer(s, lines_);
   recordAnswers(s, lines_);
   const int keep = std::max(0, pathRow + 1);
@@ -227,8 +226,8 @@ void HierarchyDialog::backTo(int pathRow) {
   fill();
 }
 
-int runEntryDialog(MainFrame& frame) {
-  Session& s = frame.session();
+int runEntryDialog(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   for (;;) {
     int r;
     if (s.selection.hierarchicalMode) {
@@ -248,8 +247,8 @@ int runEntryDialog(MainFrame& frame) {
   }
 }
 
-int selectData(MainFrame& frame) {
-  Session& s = frame.session();
+int selectData(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   s.selection.followUpFrames.clear();
   s.selection.followUpActive = true;
   SelectDataDialog d(frame, SelectMode::select);
@@ -260,8 +259,8 @@ int selectData(MainFrame& frame) {
   return r;
 }
 
-bool enterFindings(MainFrame& frame) {
-  Session& s = frame.session();
+bool enterFindings(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   for (;;) {
     if (runEntryDialog(frame) == 0) return false;
     if (s.selection.hierarchicalUsed) {
@@ -273,8 +272,8 @@ bool enterFindings(MainFrame& frame) {
   }
 }
 
-void askFreeTextChiefComplaint(MainFrame& frame) {
-  Session& s = frame.session();
+void askFreeTextChiefComplaint(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("CH_COM_TEXT");
   d.setWindowTitle(" ");
@@ -288,8 +287,8 @@ void askFreeTextChiefComplaint(MainFrame& frame) {
   if (d.exec() == 1) s.caseRecord.chiefComplaintText = fromQt(edit->text().left(98));
 }
 
-void showSelectionSummary(MainFrame& frame) {
-  Session& s = frame.session();
+void showSelectionSummary(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   QDialog d(&frame);
   d.setObjectName("CUR_SEL");
   d.setWindowTitle("Selection Summary");

@@ -13,7 +13,7 @@ class QLabel;
 
 namespace zorad {
 
-class MainFrame;
+class LexiconFrame;
 class SelectionListView;
 
 // SEARCHFIND: ends with 1 (the selection buffer holds candidates), 0 (Cancel) or -1 (the
@@ -21,13 +21,13 @@ class SelectionListView;
 class KeywordEntryDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit KeywordEntryDialog(MainFrame& frame);
+  explicit KeywordEntryDialog(LexiconFrame& frame);
   QLineEdit* field(int i) const { return fields_[i]; }
 
 private:
   void search();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   QLineEdit* fields_[5] = {};
   QLabel* found_ = nullptr;
 };
@@ -36,31 +36,31 @@ private:
 class SelectDataDialog : public QDialog {
   Q_OBJECT
 public:
-  SelectDataDialog(MainFrame& frame, SelectMode mode);
+  SelectDataDialog(LexiconFrame& frame, SelectMode mode);
   SelectionListView* list() const { return list_; }
   SelectionLines& lines() { return lines_; }
 
 private:
   void process();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   SelectionLines lines_;
   SelectionListView* list_ = nullptr;
 };
 
 // Shows the keyword or the hierarchical dialog, switching between them, until one ends with 0
 // or 1; notes in the selection state which one completed.
-int runEntryDialog(MainFrame& frame);
+int runEntryDialog(LexiconFrame& frame);
 // SELECTDATA over the selection buffer with the frames the user chose to document afterwards:
 // 1 on Process, 0 on Exit.
-int selectData(MainFrame& frame);
+int selectData(LexiconFrame& frame);
 // The entry of a new case's findings: an entry dialog, then SELECTDATA after the keyword route;
 // false when the user cancelled either.
-bool enterFindings(MainFrame& frame);
+bool enterFindings(LexiconFrame& frame);
 // CH_COM_TEXT: the free-text chief complaint.
-void askFreeTextChiefComplaint(MainFrame& frame);
+void askFreeTextChiefComplaint(LexiconFrame& frame);
 // CUR_SEL: the selection summary.
-void showSelectionSummary(MainFrame& frame);
+void showSelectionSummary(LexiconFrame& frame);
 
 }  // namespace zorad
 
@@ -71,7 +71,7 @@ namespace zorad {
 class HierarchyDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit HierarchyDialog(MainFrame& frame);
+  explicit HierarchyDialog(LexiconFrame& frame);
   SelectionListView* list() const { return list_; }
 
 private:
@@ -79,7 +79,7 @@ private:
   void backTo(int pathRow);
   void fill();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   SelectionLines lines_;
   std::vector<SelectionLine> path_;
   SelectionListView* list_ = nullptr;

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-#include "app/session.h"
+#include "lexicon/lexicon_context.h"
 #include "case/commands.h"
 #include "case/differential.h"
 #include "case/print_job.h"
-#include "app/ui/main_frame.h"
+#include "lexicon/ui/lexicon_frame.h"
 #include "case/ui/patient_windows.h"
 #include "kb/descriptions.h"
 #include "platform/ui/dialog_units.h"
@@ -92,8 +92,8 @@ public:
 
 // The name of the frame selected in the differential, else the text of the finding selected in
 // the patient data (from its first non-blank, at least two characters).
-QString searchSuggestion(MainFrame& frame) {
-  Session& s = frame.session();
+QString searchSuggestion(LexiconFrame& frame) {
+  LexiconContext& s = frame.session();
   if (const std::int16_t code = selectedFrame(s); code > 0) return toQt(getDescription(s, code));
   auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData));
   if (!data) return {};
@@ -106,8 +106,8 @@ QString searchSuggestion(MainFrame& frame) {
 
 }  // namespace
 
-KeywordBox::KeywordBox(MainFrame& frame) : QDialog(&frame), frame_(frame) {
-  Session& s = frame.session();
+KeywordBox::KeywordBox(LexiconFrame& frame) : QDialog(&frame), frame_(frame) {
+  LexiconContext& s = frame.session();
   setObjectName("KeyWordBox");
   setWindowTitle("Literature");
   const DialogUnits du(this);
@@ -147,7 +147,7 @@ KeywordBox::KeywordBox(MainFrame& frame) : QDialog(&frame), frame_(frame) {
 KeywordBox::~KeywordBox() { freeLiteratureKeys(frame_.session(), keys_); }
 
 void KeywordBox::search() {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   const std::string text = fromQt(edit_->text().left(255));
   if (text.empty()) return;
   int searched;
@@ -173,7 +173,7 @@ void KeywordBox::search() {
 }
 
 void KeywordBox::display() {
-  Session& s = frame_.session();
+  LexiconContext& s = frame_.session();
   if (refs_.empty()) return;
   freeLiteratureKeys(s, keys_);
   const int loaded = loadLiteratureKeys(s, 1, keys_);
@@ -191,7 +191,7 @@ void KeywordBox::display() {
   done(built && !articles_.empty() ? 1 : 0);
 }
 
-CitationWindow::CitationWindow(MainFrame& frame, std::vector<ArticleEntry> articles)
+CitationWindow::CitationWindow(LexiconFrame& frame, std::vector<ArticleEntry> articles)
     : frame_(frame), articles_(std::move(articles)) {
   setObjectName(wclass::citations);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -212,7 +212,7 @@ CitationWindow::CitationWindow(MainFrame& frame, std::vector<ArticleEntry> artic
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { openSelected(); });
 }
 
-CitationWindow* CitationWindow::open(MainFrame& frame, std::vector<ArticleEntry> articles) {
+CitationWindow* CitationWindow::open(LexiconFrame& frame, std::vector<ArticleEntry> articles) {
   auto* w = new CitationWindow(frame, std::move(articles));
   frame.addChild(w, QRect(0, 0, 500, 308), toQt(kLiteratureSourceName));
   frame.enableCommand(cmd::literature, false);
@@ -258,7 +258,7 @@ bool CitationWindow::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-AbstractWindow::AbstractWindow(MainFrame& frame, const ArticleEntry& entry, const std::string& text)
+AbstractWindow::AbstractWindow(LexiconFrame& frame, const ArticleEntry& entry, const std::string& text)
     : frame_(frame), year_(entry.year), offset_(entry.offset) {
   setObjectName(wclass::article);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -275,7 +275,7 @@ AbstractWindow::AbstractWindow(MainFrame& frame, const ArticleEntry& entry, cons
   edit_->installEventFilter(this);
 }
 
-AbstractWindow* AbstractWindow::showFor(MainFrame& frame, const ArticleEntry& entry) {
+AbstractWindow* AbstractWindow::showFor(LexiconFrame& frame, const ArticleEntry& entry) {
   for (QMdiSubWindow* sub : frame.mdi()->subWindowList()) {
     auto* w = qobject_cast<AbstractWindow*>(sub->widget());
     if (w && w->shows(entry)) {
@@ -283,7 +283,7 @@ AbstractWindow* AbstractWindow::showFor(MainFrame& frame, const ArticleEntry& en
       return w;
     }
   }
-  Session& s = frame.session();
+  LexiconContext& s = frame.session();
   std::string text;
   int opened;
   {
@@ -316,7 +316,7 @@ bool AbstractWindow::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-void installLiteratureCommands(MainFrame& frame) {
+void installLiteratureCommands(LexiconFrame& frame) {
   frame.setCommandHandler(cmd::literature, [&frame] {
     if (QMdiSubWindow* sub = frame.findMdiChild(wclass::citations)) {
       frame.bringToTop(sub);

@@ -17,14 +17,14 @@ class QPushButton;
 
 namespace zorad {
 
-class MainFrame;
+class LexiconFrame;
 
 // KeyWordBox: Search (1), Cancel (2), Display (3, once something is found). Ends with 1 when the
 // article list was built, else 0.
 class KeywordBox : public QDialog {
   Q_OBJECT
 public:
-  explicit KeywordBox(MainFrame& frame);
+  explicit KeywordBox(LexiconFrame& frame);
   ~KeywordBox() override;
   // False when the keys could not be loaded (after the message): the dialog is not shown.
   bool ready() const { return ready_; }
@@ -34,7 +34,7 @@ private:
   void search();
   void display();
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   LiteratureKeys keys_;
   std::vector<LiteratureRef> refs_;
   std::vector<ArticleEntry> articles_;
@@ -50,7 +50,7 @@ class CitationWindow : public QWidget {
   Q_OBJECT
 public:
   // The window at the top left of the client area, 500 by 308, over the articles.
-  static CitationWindow* open(MainFrame& frame, std::vector<ArticleEntry> articles);
+  static CitationWindow* open(LexiconFrame& frame, std::vector<ArticleEntry> articles);
   QListWidget* list() const { return list_; }
   const std::vector<ArticleEntry>& articles() const { return articles_; }
   // Opens the selected entry's abstract (or brings it to the front); beeps without a selection.
@@ -64,9 +64,9 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-  CitationWindow(MainFrame& frame, std::vector<ArticleEntry> articles);
+  CitationWindow(LexiconFrame& frame, std::vector<ArticleEntry> articles);
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   std::vector<ArticleEntry> articles_;
   QListWidget* list_ = nullptr;
 };
@@ -77,7 +77,7 @@ class AbstractWindow : public QWidget {
 public:
   // Brings the article's window to the front, or reads the article and opens one at (10, 10),
   // 400 by 300; null when the article could not be read (after the message).
-  static AbstractWindow* showFor(MainFrame& frame, const ArticleEntry& entry);
+  static AbstractWindow* showFor(LexiconFrame& frame, const ArticleEntry& entry);
   QPlainTextEdit* edit() const { return edit_; }
   bool shows(const ArticleEntry& entry) const { return entry.year == year_ && entry.offset == offset_; }
   Q_INVOKABLE void printContents();
@@ -88,15 +88,15 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-  AbstractWindow(MainFrame& frame, const ArticleEntry& entry, const std::string& text);
+  AbstractWindow(LexiconFrame& frame, const ArticleEntry& entry, const std::string& text);
 
-  MainFrame& frame_;
+  LexiconFrame& frame_;
   int year_ = 0;
   std::int32_t offset_ = 0;
   QPlainTextEdit* edit_ = nullptr;
 };
 
 // Command 502: the citation window to the front, else KeyWordBox and the window it finds.
-void installLiteratureCommands(MainFrame& frame);
+void installLiteratureCommands(LexiconFrame& frame);
 
 }  // namespace zorad

@@ -7,7 +7,7 @@
 
 #include "inference/ui/font_mapping.h"
 #include "kb/format.h"
-#include "app/session.h"
+#include "lexicon/lexicon_context.h"
 #include "platform/ui/qt_text.h"
 
 namespace zorad {
@@ -128,7 +128,7 @@ QSize SelectionLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
                std::max(LineGeometry::kHeight, QFontMetrics(font).height()));
 }
 
-SelectionListView::SelectionListView(Session& s, SelectionLines& lines, QWidget* parent, bool hierarchical)
+SelectionListView::SelectionListView(LexiconContext& s, SelectionLines& lines, QWidget* parent, bool hierarchical)
     : QListView(parent), s_(s), lines_(lines), hierarchical_(hierarchical) {
   model_ = new SelectionLinesModel(lines, this);
   setModel(model_);

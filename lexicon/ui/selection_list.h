@@ -15,7 +15,7 @@ class QLabel;
 
 namespace zorad {
 
-struct Session;
+struct LexiconContext;
 
 class SelectionLinesModel : public QAbstractListModel {
   Q_OBJECT
@@ -52,18 +52,18 @@ struct LineGeometry {
 
 class SelectionLineDelegate : public QStyledItemDelegate {
 public:
-  SelectionLineDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
+  SelectionLineDelegate(LexiconContext& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
 
 private:
-  Session& s_;
+  LexiconContext& s_;
 };
 
 class SelectionListView : public QListView {
   Q_OBJECT
 public:
-  SelectionListView(Session& s, SelectionLines& lines, QWidget* parent, bool hierarchical = false);
+  SelectionListView(LexiconContext& s, SelectionLines& lines, QWidget* parent, bool hierarchical = false);
   SelectionLinesModel* linesModel() const { return model_; }
   void reload();
   // Takes an open value edit: false (the edit stays open, nothing entered) for a bad number.
@@ -91,7 +91,7 @@ private:
   // Whether the point lies on the expand marker of the row.
   bool onMarker(int row, const QPoint& p) const;
 
-  Session& s_;
+  LexiconContext& s_;
   SelectionLines& lines_;
   SelectionLinesModel* model_;
   QLineEdit* valueEdit_ = nullptr;

@@ -5,19 +5,19 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "case/commands.h"
 #include "case/print_job.h"
 #include "case/saving.h"
-#include "case/ui/case_file_dialogs.h"
-#include "app/ui/main_frame.h"
+#include "sim/ui/simulation_commands.h"
+#include "sim/ui/sim_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
 
 namespace zorad {
 
-DebriefWindow::DebriefWindow(MainFrame& frame, std::vector<std::string> lines)
+DebriefWindow::DebriefWindow(SimFrame& frame, std::vector<std::string> lines)
     : frame_(frame), s_(frame.session()), lines_(std::move(lines)) {
   setObjectName(wclass::debrief);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -33,17 +33,17 @@ DebriefWindow::DebriefWindow(MainFrame& frame, std::vector<std::string> lines)
   layout->addWidget(edit_);
 }
 
-DebriefWindow* DebriefWindow::find(MainFrame& frame) {
+DebriefWindow* DebriefWindow::find(SimFrame& frame) {
   QMdiSubWindow* sub = frame.findMdiChild(wclass::debrief);
   return sub ? static_cast<DebriefWindow*>(sub->widget()) : nullptr;
 }
 
-DebriefWindow* DebriefWindow::showFor(MainFrame& frame) {
+DebriefWindow* DebriefWindow::showFor(SimFrame& frame) {
   if (QMdiSubWindow* sub = frame.findMdiChild(wclass::debrief)) {
     frame.bringToTop(sub);
     return static_cast<DebriefWindow*>(sub->widget());
   }
-  Session& s = frame.session();
+  SimContext& s = frame.session();
   s.simulation.debriefDue = false;
   DebriefWindow* w;
   {
@@ -70,11 +70,11 @@ void DebriefWindow::exportContents() {
   if (!exportDebrief(path, lines_, &error)) s_.messenger.showInfo(error);
 }
 
-void installDebriefCommand(MainFrame& frame) {
+void installDebriefCommand(SimFrame& frame) {
   frame.setCommandHandler(cmd::endCaseAndDebrief, [&frame] { DebriefWindow::showFor(frame); });
 }
 
-void openDueDebrief(MainFrame& frame) {
+void openDueDebrief(SimFrame& frame) {
   if (frame.session().simulation.debriefDue) DebriefWindow::showFor(frame);
 }
 

@@ -11,15 +11,15 @@ class QPlainTextEdit;
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct SimContext;
+class SimFrame;
 
 class DebriefWindow : public QWidget {
   Q_OBJECT
 public:
   // Builds the debrief and opens the window, or brings the open one to the top.
-  static DebriefWindow* showFor(MainFrame& frame);
-  static DebriefWindow* find(MainFrame& frame);
+  static DebriefWindow* showFor(SimFrame& frame);
+  static DebriefWindow* find(SimFrame& frame);
 
   QPlainTextEdit* text() const { return edit_; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -30,17 +30,17 @@ public:
   Q_INVOKABLE void exportContents();
 
 private:
-  DebriefWindow(MainFrame& frame, std::vector<std::string> lines);
+  DebriefWindow(SimFrame& frame, std::vector<std::string> lines);
 
-  MainFrame& frame_;
-  Session& s_;
+  SimFrame& frame_;
+  SimContext& s_;
   std::vector<std::string> lines_;
   QPlainTextEdit* edit_ = nullptr;
 };
 
 // Installs "End Case and &Debrief" (311) and opens the debrief the core asks for after the
 // congratulations.
-void installDebriefCommand(MainFrame& frame);
-void openDueDebrief(MainFrame& frame);
+void installDebriefCommand(SimFrame& frame);
+void openDueDebrief(SimFrame& frame);
 
 }  // namespace zorad

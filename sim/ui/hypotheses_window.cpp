@@ -10,11 +10,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "case/commands.h"
 #include "case/differential.h"
 #include "case/ui/differential_window.h"
-#include "app/ui/main_frame.h"
+#include "sim/ui/sim_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "lexicon/selection.h"
 #include "lexicon/ui/browse_window.h"
@@ -59,7 +59,7 @@ QLabel* staticText(QWidget* parent, int id, const QString& text, int x, int y, i
   return l;
 }
 
-void dropWindow(MainFrame& frame, QMdiSubWindow* sub) {
+void dropWindow(SimFrame& frame, QMdiSubWindow* sub) {
   sub->hide();
   frame.mdi()->removeSubWindow(sub);
   sub->deleteLater();
@@ -67,7 +67,7 @@ void dropWindow(MainFrame& frame, QMdiSubWindow* sub) {
 
 }  // namespace
 
-HypothesesWindow::HypothesesWindow(MainFrame& frame, bool scoring)
+HypothesesWindow::HypothesesWindow(SimFrame& frame, bool scoring)
     : frame_(frame), s_(frame.session()), scoring_(scoring) {
   setObjectName(wclass::hypotheses);
   if (scoring_) buildScoringLayout();
@@ -141,12 +141,18 @@ void HypothesesWindow::buildPreHypothesisLayout() {
   showCharge();
 }
 
-HypothesesWindow* HypothesesWindow::find(MainFrame& frame) {
+HypothesesWindow* HypothesesWindow::find(SimFrame& frame) {
   return qobject_cast<HypothesesWindow*>(frame.findChildWindow(wclass::hypotheses));
 }
 
-HypothesesWindow* HypothesesWindow::showFor(MainFrame& frame, bool raise) {
-  Session& s = frame.session();
+std::int16_t selectedHypothesisFrame(SimFrame& frame) {
+  const HypothesesWindow* w = HypothesesWindow::find(frame);
+  const int line = w ? w->selectedLine() : -1;
+  return line >= 0 ? selectedWorkingHypothesis(frame.session(), line) : 0;
+}
+
+HypothesesWindow* HypothesesWindow::showFor(SimFrame& frame, bool raise) {
+  SimContext& s = frame.session();
   const bool scoring = s.simulation.scoringActive;
   HypothesesWindow* w = find(frame);
   if (w && w->scoringLayout() != scoring) {
@@ -233,8 +239,8 @@ void HypothesesWindow::toTop() {
 
 void HypothesesWindow::requestData(int line) {
   toTop();
-  Session& s = s_;
-  MainFrame& frame = frame_;
+  SimContext& s = s_;
+  SimFrame& frame = frame_;
   s.propagation.userAction = true;
   // The keyword entry tells which hypothesis the request is scored for.
   if (line >= 0 && line < s.simulation.hypothesisCount)
@@ -324,8 +330,8 @@ bool HypothesesWindow::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-void syncSimulationWindows(MainFrame& frame) {
-  Session& s = frame.session();
+void syncSimulationWindows(SimFrame& frame) {
+  SimContext& s = frame.session();
   const SimulationState& sim = s.simulation;
   const MenuState state = s.mode.menuState;
   if (!s.caseRecord.simulation || (state != MenuState::simulation && state != MenuState::test)) return;

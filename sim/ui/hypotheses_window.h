@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 
 class QLabel;
 class QListWidget;
@@ -14,24 +15,24 @@ class QPushButton;
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct SimContext;
+class SimFrame;
 
 class HypothesesWindow : public QWidget {
   Q_OBJECT
 public:
-  HypothesesWindow(MainFrame& frame, bool scoring);
+  HypothesesWindow(SimFrame& frame, bool scoring);
 
   // The window of the frame, or null.
-  static HypothesesWindow* find(MainFrame& frame);
+  static HypothesesWindow* find(SimFrame& frame);
   // showHypothesesWindow: creates the window in the layout of the phase (in place of one of the
   // other phase), or refreshes it; a new window, or one asked to rise, comes to the top.
-  static HypothesesWindow* showFor(MainFrame& frame, bool raise = true);
+  static HypothesesWindow* showFor(SimFrame& frame, bool raise = true);
 
   bool scoringLayout() const { return scoring_; }
   QListWidget* list() const { return list_; }
   // The selected line, or -1 (the disease commands ask for it by name).
-  Q_INVOKABLE int selectedLine() const;
+  int selectedLine() const;
 
   // refreshHypothesesList and showHypothesisScore.
   void refreshList();
@@ -61,8 +62,8 @@ private:
   void updateButtons();
   void toTop();
 
-  MainFrame& frame_;
-  Session& s_;
+  SimFrame& frame_;
+  SimContext& s_;
   bool scoring_;
   QListWidget* list_ = nullptr;
   QPushButton* best_ = nullptr;
@@ -75,6 +76,9 @@ private:
 // Brings the simulation's windows in line with the core: the working-hypotheses window of the
 // phase (created, rebuilt when scoring began, refreshed), the differential the core opened, and
 // "Show &Scores" once scoring enabled it.
-void syncSimulationWindows(MainFrame& frame);
+void syncSimulationWindows(SimFrame& frame);
+
+// The frame of the line selected in the window; 0 without the window or a selected line.
+std::int16_t selectedHypothesisFrame(SimFrame& frame);
 
 }  // namespace zorad

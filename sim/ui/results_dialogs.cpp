@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
@@ -25,7 +25,7 @@ constexpr int kPositiveRole = Qt::UserRole + 4;
 // positive answers in the emphasised list font.
 class ResultLineDelegate : public QStyledItemDelegate {
 public:
-  ResultLineDelegate(Session& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
+  ResultLineDelegate(SimContext& s, QObject* parent) : QStyledItemDelegate(parent), s_(s) {}
 
   QFont fontOf(const QModelIndex& index) const {
     return toQFont(fontFor(s_.fonts, index.data(kPositiveRole).toBool() ? FontRole::patientRecordBold
@@ -62,7 +62,7 @@ public:
   }
 
 private:
-  Session& s_;
+  SimContext& s_;
 };
 
 QLabel* text(QDialog* d, const DialogUnits& du, int id, const QString& t, int x, int y, int w, int h = 10) {
@@ -75,7 +75,7 @@ QLabel* text(QDialog* d, const DialogUnits& du, int id, const QString& t, int x,
 
 }  // namespace
 
-ResultsDialog::ResultsDialog(QWidget* owner, Session& s, const ResultsView& view)
+ResultsDialog::ResultsDialog(QWidget* owner, SimContext& s, const ResultsView& view)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
   setObjectName("SHOWRESULTS");
   const DialogUnits du(this);
@@ -139,7 +139,7 @@ ExplainScoreDialog::ExplainScoreDialog(QWidget* owner, const ExplainScoreView& v
   ok->setFocus();
 }
 
-ResultsAction runResults(QWidget* owner, Session& s, const ResultsView& view) {
+ResultsAction runResults(QWidget* owner, SimContext& s, const ResultsView& view) {
   ResultsDialog d(owner, s, view);
   switch (d.exec()) {
     case 2: return ResultsAction::suggest;

@@ -11,12 +11,12 @@ class QListWidget;
 
 namespace zorad {
 
-struct Session;
+struct SimContext;
 
 class ResultsDialog : public QDialog {
   Q_OBJECT
 public:
-  ResultsDialog(QWidget* owner, Session& s, const ResultsView& view);
+  ResultsDialog(QWidget* owner, SimContext& s, const ResultsView& view);
   QListWidget* list() const { return list_; }
 
 private:
@@ -29,7 +29,7 @@ public:
   ExplainScoreDialog(QWidget* owner, const ExplainScoreView& view);
 };
 
-ResultsAction runResults(QWidget* owner, Session& s, const ResultsView& view);
+ResultsAction runResults(QWidget* owner, SimContext& s, const ResultsView& view);
 void runExplainScore(QWidget* owner, const ExplainScoreView& view);
 
 }  // namespace zorad

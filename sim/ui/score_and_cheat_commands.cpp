@@ -1,7 +1,7 @@
 #include "sim/ui/score_and_cheat_commands.h"
 
-#include "app/session.h"
-#include "app/ui/main_frame.h"
+#include "sim/sim_context.h"
+#include "sim/ui/sim_frame.h"
 #include "case/commands.h"
 #include "platform/ui/qt_ui_port.h"
 #include "sim/cheat_commands.h"
@@ -11,7 +11,7 @@
 
 namespace zorad {
 
-void installScoreAndCheatCommands(MainFrame& frame) {
+void installScoreAndCheatCommands(SimFrame& frame) {
   frame.setCommandHandler(cmd::showScores, [&frame] { ScoreHistoryWindow::showFor(frame); });
   installDebriefCommand(frame);
   // A hint that finds nothing has said so; Show Scores stays as it was, since the scores the

@@ -4,9 +4,9 @@
 
 namespace zorad {
 
-class MainFrame;
+class SimFrame;
 
 // Gives the frame the handlers of 307 and 601-603 and the port its SHOW_FINAL_DX dialog.
-void installScoreAndCheatCommands(MainFrame& frame);
+void installScoreAndCheatCommands(SimFrame& frame);
 
 }  // namespace zorad

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "case/print_job.h"
-#include "app/ui/main_frame.h"
+#include "sim/ui/sim_frame.h"
 #include "inference/ui/font_mapping.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/window_classes.h"
@@ -38,7 +38,7 @@ void curve(QPainter& p, const std::vector<GraphSpot>& spots, const QColor& colou
 
 }  // namespace
 
-ScoreGraphView::ScoreGraphView(Session& s, const std::vector<ScorePoint>& points, QWidget* parent)
+ScoreGraphView::ScoreGraphView(SimContext& s, const std::vector<ScorePoint>& points, QWidget* parent)
     : QFrame(parent), s_(s), points_(points) {
   setObjectName("ScoreGraph");
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -104,7 +104,7 @@ void ScoreGraphView::paintEvent(QPaintEvent* e) {
   p.drawRect(f.x, f.y, f.width - 1, f.height - 1);
 }
 
-ScoreHistoryWindow::ScoreHistoryWindow(MainFrame& frame, ScoreReport report)
+ScoreHistoryWindow::ScoreHistoryWindow(SimFrame& frame, ScoreReport report)
     : frame_(frame), s_(frame.session()), report_(std::move(report)) {
   setObjectName(wclass::scoreHistory);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -121,14 +121,14 @@ ScoreHistoryWindow::ScoreHistoryWindow(MainFrame& frame, ScoreReport report)
   placeChildren();
 }
 
-ScoreHistoryWindow* ScoreHistoryWindow::showFor(MainFrame& frame) {
+ScoreHistoryWindow* ScoreHistoryWindow::showFor(SimFrame& frame) {
   if (QMdiSubWindow* sub = frame.findMdiChild(wclass::scoreHistory)) {
     auto* w = static_cast<ScoreHistoryWindow*>(sub->widget());
     w->showReport(false);
     frame.bringToTop(sub);
     return w;
   }
-  Session& s = frame.session();
+  SimContext& s = frame.session();
   ScoreHistoryWindow* w;
   {
     WaitCursor wait(s.messenger);

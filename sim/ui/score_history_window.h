@@ -13,21 +13,21 @@ class QPlainTextEdit;
 
 namespace zorad {
 
-struct Session;
-class MainFrame;
+struct SimContext;
+class SimFrame;
 
 // The bordered graph child: paints the layout of the points at its size.
 class ScoreGraphView : public QFrame {
   Q_OBJECT
 public:
-  ScoreGraphView(Session& s, const std::vector<ScorePoint>& points, QWidget* parent);
+  ScoreGraphView(SimContext& s, const std::vector<ScorePoint>& points, QWidget* parent);
   ScoreGraphLayout currentLayout() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
-  Session& s_;
+  SimContext& s_;
   const std::vector<ScorePoint>& points_;
 };
 
@@ -36,7 +36,7 @@ class ScoreHistoryWindow : public QWidget {
 public:
   // Show Scores: builds the report and opens the window, or brings the open one forward with
   // its graph shown, as it was built.
-  static ScoreHistoryWindow* showFor(MainFrame& frame);
+  static ScoreHistoryWindow* showFor(SimFrame& frame);
 
   const ScoreReport& report() const { return report_; }
   bool reportShown() const { return reportShown_; }
@@ -57,11 +57,11 @@ protected:
   void mousePressEvent(QMouseEvent*) override;
 
 private:
-  ScoreHistoryWindow(MainFrame& frame, ScoreReport report);
+  ScoreHistoryWindow(SimFrame& frame, ScoreReport report);
   void placeChildren();
 
-  MainFrame& frame_;
-  Session& s_;
+  SimFrame& frame_;
+  SimContext& s_;
   ScoreReport report_;
   bool reportShown_ = false;
   ScoreGraphView* graph_ = nullptr;

@@ -4,22 +4,26 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "case/case_record.h"
 #include "case/differential.h"
 #include "case/menus.h"
 #include "case/ui/differential_window.h"
 #include "case/ui/explain_windows.h"
-#include "app/ui/main_frame.h"
+#include "sim/ui/sim_frame.h"
 #include "case/ui/patient_windows.h"
 #include "lexicon/ui/browse_commands.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_ui_port.h"
+#include "case/finding_phrasing.h"
+#include "case/ui/case_file_dialogs.h"
+#include "sim/case_generation.h"
 #include "sim/saved_simulation.h"
 #include "sim/simulation_flow.h"
 #include "sim/ui/hypotheses_window.h"
 #include "sim/ui/method_dialogs.h"
 #include "sim/ui/results_dialogs.h"
+#include "sim/ui/simulation_from_consultation.h"
 #include "sim/ui/start_dialogs.h"
 #include "sim/working_hypotheses.h"
 
@@ -29,8 +33,8 @@ namespace {
 
 // The windows of a case that is open afterwards: a simulation's menu and its windows, or the
 // consultation the generated case became.
-bool showOpenedCase(MainFrame& frame) {
-  Session& s = frame.session();
+bool showOpenedCase(SimFrame& frame) {
+  SimContext& s = frame.session();
   if (!s.caseRecord.simulation) {
     frame.changeMenuState(MenuState::consultation);
     DifferentialWindow::showFor(frame);
@@ -45,22 +49,22 @@ bool showOpenedCase(MainFrame& frame) {
   return true;
 }
 
-void showDifferentialCommand(MainFrame& frame) {
-  Session& s = frame.session();
+void showDifferentialCommand(SimFrame& frame) {
+  SimContext& s = frame.session();
   DifferentialWindow::showFor(frame);
   if (!s.caseRecord.simulation || !s.simulation.scoringActive) return;
   autoAddTopDisease(s);
   if (HypothesesWindow* w = HypothesesWindow::find(frame)) w->refreshList();
 }
 
-void explainDiseaseCommand(MainFrame& frame) {
+void explainDiseaseCommand(SimFrame& frame) {
   if (const std::int16_t f = selectedDiseaseFrame(frame); f > 0) WhyWindow::showFor(frame, f);
 }
 
 }  // namespace
 
-bool newSimulation(MainFrame& frame) {
-  Session& s = frame.session();
+bool newSimulation(SimFrame& frame) {
+  SimContext& s = frame.session();
   if (chooseSimulationMethod(s) != 1) {
     frame.changeMenuState(MenuState::base);
     return false;
@@ -68,7 +72,7 @@ bool newSimulation(MainFrame& frame) {
   return showOpenedCase(frame);
 }
 
-int runOpenOptionsDialog(MainFrame& frame, bool fromStartup) {
+int runOpenOptionsDialog(SimFrame& frame, bool fromStartup) {
   QDialog d(&frame);
   d.setObjectName("S_OPENOPTS");
   d.setWindowTitle(" ");
@@ -90,8 +94,21 @@ int runOpenOptionsDialog(MainFrame& frame, bool fromStartup) {
   return r == 1 || r == 102 ? r : 2;
 }
 
-bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, bool fromStartup) {
-  Session& s = frame.session();
+SaveDialogs saveDialogsFor(SimFrame& frame) {
+  SaveDialogs dialogs = caseSaveDialogs(frame);
+  dialogs.displayedChiefComplaint = [&frame] {
+    SimContext& s = frame.session();
+    return findingName(s, displayedChiefComplaint(s.simulation.chiefComplaintCode));
+  };
+  dialogs.writeSimulation = [&frame](const std::filesystem::path& path) { return saveSimulation(frame.session(), path); };
+  dialogs.createSimulation = [&frame](const std::filesystem::path& path) {
+    return createSimulationFromWindows(frame, path);
+  };
+  return dialogs;
+}
+
+bool openSimulationCase(SimFrame& frame, const std::filesystem::path& path, bool fromStartup) {
+  SimContext& s = frame.session();
   CaseRecord& r = s.caseRecord;
   if (!r.simulation) {
     switch (runOpenOptionsDialog(frame, fromStartup)) {
@@ -116,18 +133,18 @@ bool openSimulationCase(MainFrame& frame, const std::filesystem::path& path, boo
   return showOpenedCase(frame);
 }
 
-void installSimulationCommands(MainFrame& frame) {
+void installSimulationCommands(SimFrame& frame) {
   frame.setCommandHandler(cmd::newCase, [&frame] {
     if (frame.session().caseRecord.simulation) newSimulation(frame);
     else frame.beginNewCase();
   });
   frame.setCommandHandler(cmd::showDifferential, [&frame] { showDifferentialCommand(frame); });
   frame.setCommandHandler(cmd::explainDisease, [&frame] { explainDiseaseCommand(frame); });
-  QObject::connect(&frame, &MainFrame::caseRefreshed, &frame, [&frame] { syncSimulationWindows(frame); });
+  QObject::connect(&frame, &WindowFrame::caseRefreshed, &frame, [&frame] { syncSimulationWindows(frame); });
 }
 
-void installSimulationDialogs(QtUiPort& port, MainFrame& frame) {
-  Session& s = frame.session();
+void installSimulationDialogs(QtUiPort& port, SimFrame& frame) {
+  SimContext& s = frame.session();
   port.simulationMethodDialog = [&frame](int last) { return runSimulationMethodDialog(&frame, last); };
   port.selectOneDialog = [&frame](const SelectOneRequest& r) { return runSelectOneDialog(&frame, r); };
   port.keywordSearchDialog = [&frame](std::string_view prompt, std::string& text) {

@@ -1,9 +1,9 @@
 #include "sim/ui/simulation_from_consultation.h"
 
-#include "app/session.h"
+#include "sim/sim_context.h"
 #include "case/differential.h"
 #include "case/finding_phrasing.h"
-#include "app/ui/main_frame.h"
+#include "sim/ui/sim_frame.h"
 #include "case/ui/patient_windows.h"
 #include "sim/simulation_from_consultation.h"
 #include "sim/ui/cheat_dialogs.h"
@@ -11,8 +11,8 @@
 
 namespace zorad {
 
-bool createSimulationFromWindows(MainFrame& frame, const std::filesystem::path& path) {
-  Session& s = frame.session();
+bool createSimulationFromWindows(SimFrame& frame, const std::filesystem::path& path) {
+  SimContext& s = frame.session();
   std::vector<std::int16_t> shown;
   if (auto* data = qobject_cast<PatientDataWindow*>(frame.findChildWindow(wclass::patientData)))
     for (int row : data->selectedRows()) {

@@ -8,9 +8,9 @@
 
 namespace zorad {
 
-class MainFrame;
+class SimFrame;
 
 // True when the simulation file was written; every refusal has shown its message.
-bool createSimulationFromWindows(MainFrame& frame, const std::filesystem::path& path);
+bool createSimulationFromWindows(SimFrame& frame, const std::filesystem::path& path);
 
 }  // namespace zorad
