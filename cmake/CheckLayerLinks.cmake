@@ -1,7 +1,8 @@
-# cmake -DCOMPILER=... -DWORK=... -DLAYERS=a|b|... -DINCLUDES_<layer>=dir|dir... -P CheckLayerLinks.cmake
+# cmake -DCOMPILER=... -DWORK=... -DLAYERS=a|b|... -DINCLUDES_<layer>=dir|dir... [-DFOLDER=ui]
+#       -P CheckLayerLinks.cmake
 # Proves that the build itself keeps the layers apart: with the include path of a layer's
-# library, a header of that layer and of the one below compile, and a header of the layer above
-# is not found at all.
+# library (its windows' library with FOLDER=ui), a header of that layer and of the one below
+# compile, and a header of the layer above is not found at all.
 string(REPLACE "|" ";" layers "${LAYERS}")
 file(MAKE_DIRECTORY "${WORK}")
 set(faults "")
@@ -10,13 +11,17 @@ math(EXPR last "${count} - 1")
 
 function(first_header layer out)
   string(REPLACE "|" ";" dirs "${INCLUDES_${layer}}")
+  set(folder "${layer}")
+  if(FOLDER)
+    set(folder "${layer}/${FOLDER}")
+  endif()
   foreach(dir IN LISTS dirs)
-    file(GLOB found "${dir}/${layer}/*.h")
+    file(GLOB found "${dir}/${folder}/*.h")
     if(found)
       list(SORT found)
       list(GET found 0 header)
       get_filename_component(name "${header}" NAME)
-      set(${out} "${layer}/${name}" PARENT_SCOPE)
+      set(${out} "${folder}/${name}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -32,7 +37,7 @@ function(compile layer header out_result out_text)
   string(MAKE_C_IDENTIFIER "${layer}_${header}" stem)
   set(probe "${WORK}/${stem}.cpp")
   file(WRITE "${probe}" "#include \"${header}\"\n")
-  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} "${probe}"
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fPIC -fsyntax-only ${flags} "${probe}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE text ERROR_VARIABLE text)
   set(${out_result} "${result}" PARENT_SCOPE)
   set(${out_text} "${text}" PARENT_SCOPE)

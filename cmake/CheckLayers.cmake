@@ -1,6 +1,8 @@
-# cmake -DSOURCE_DIR=... -P CheckLayers.cmake: fails when a folder of the core includes a header
-# of a folder above it. The layers, lowest first; tests, the programs and the windows of the
-# ui/ folders (one library above them all) may include any, and no core file includes a window.
+# cmake -DSOURCE_DIR=... -P CheckLayers.cmake: fails when a file of a layer includes a file of a
+# layer above it, windows included: the layers, lowest first, each with its ui/ folder, which may
+# include the windows of the layers below and its own layer's core; no core file includes a
+# window, and no file climbs out of its folder with "../". Tests and the programs above may
+# include any.
 set(layers platform kb inference case lexicon sim app)
 set(faults "")
 list(LENGTH layers count)
@@ -8,11 +10,17 @@ math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   list(GET layers ${i} layer)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
-  list(FILTER files EXCLUDE REGEX "/(tests|ui)/")
+  list(FILTER files EXCLUDE REGEX "/tests/")
   foreach(file ${files})
-    file(STRINGS "${file}" windows REGEX "^#include \"[a-z]+/ui/")
-    foreach(line ${windows})
-      file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+    if(NOT shown MATCHES "^[a-z]+/ui/")
+      file(STRINGS "${file}" windows REGEX "^#include \"[a-z]+/ui/")
+      foreach(line ${windows})
+        string(APPEND faults "\n  ${shown}: ${line}")
+      endforeach()
+    endif()
+    file(STRINGS "${file}" climbing REGEX "^#include \"(.*/)?\\.\\./")
+    foreach(line ${climbing})
       string(APPEND faults "\n  ${shown}: ${line}")
     endforeach()
     file(STRINGS "${file}" includes REGEX "^#include \"[a-z]+/")
@@ -20,12 +28,11 @@ foreach(i RANGE ${last})
       string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" target "${line}")
       list(FIND layers ${target} j)
       if(j GREATER i)
-        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
         string(APPEND faults "\n  ${shown}: ${line}")
       endif()
     endforeach()
   endforeach()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "a lower folder includes a higher one:${faults}")
+  message(FATAL_ERROR "a lower layer includes a higher one:${faults}")
 endif()
