@@ -3,6 +3,7 @@
 // simulation's request score counters, which every knowledge-base reset clears.
 #pragma once
 
+#include "case/case_ui.h"
 #include "case/code_update.h"
 #include "case/differential.h"
 #include "case/menus.h"
@@ -14,7 +15,10 @@
 namespace zorad {
 
 struct CaseContext : InferenceContext {
-  using InferenceContext::InferenceContext;
+  CaseContext(CaseUi& port, std::filesystem::path installationDirectory)
+      : InferenceContext(port, std::move(installationDirectory)), ui(port) {}
+
+  CaseUi& ui;  // the port of the layers below, with the case's dialogs
 
   SnapshotState snapshot;
   DifferentialState differential;

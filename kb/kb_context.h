@@ -10,23 +10,24 @@
 #include "kb/case_state.h"
 #include "kb/descriptions.h"
 #include "kb/install_paths.h"
+#include "kb/kb_ui.h"
 #include "kb/knowledge_base.h"
 #include "kb/messages.h"
 #include "kb/random_source.h"
 #include "kb/registry.h"
 #include "kb/value_limits.h"
 #include "kb/work_blocks.h"
-#include "platform/ui_port.h"
 
 namespace zorad {
 
 struct KbContext {
-  KbContext(UiPort& port, std::filesystem::path installationDirectory)
+  KbContext(KbUi& port, std::filesystem::path installationDirectory)
       : ui(port), messenger(port), registry(messenger), paths(std::move(installationDirectory)) {}
   KbContext(const KbContext&) = delete;
   KbContext& operator=(const KbContext&) = delete;
 
-  UiPort& ui;
+  // The screen port; each context above holds the same port as its own layer's interface.
+  KbUi& ui;
   Messenger messenger;
   MemoryRegistry registry;  // declared before every holder of its blocks
   InstallPaths paths;

@@ -5,16 +5,19 @@
 
 #include "case/case_context.h"
 #include "lexicon/keyword_dictionary.h"
+#include "lexicon/lexicon_ui.h"
 #include "lexicon/selection.h"
 #include "lexicon/word_relations.h"
 
 namespace zorad {
 
 struct LexiconContext : CaseContext {
-  LexiconContext(UiPort& port, std::filesystem::path installationDirectory)
-      : CaseContext(port, std::move(installationDirectory)) {
+  LexiconContext(LexiconUi& port, std::filesystem::path installationDirectory)
+      : CaseContext(port, std::move(installationDirectory)), ui(port) {
     descriptions.freeKeywords = [](KbContext& s) { freeKeywordDictionary(static_cast<LexiconContext&>(s)); };
   }
+
+  LexiconUi& ui;  // the port of the layers below, with the lexicon's dialogs
 
   KeywordDictionary keywords;
   WordRelations wordRelations;

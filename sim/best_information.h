@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lexicon/selection.h"
-#include "platform/ui_port.h"
+#include "lexicon/lexicon_ui.h"
 #include "sim/best_info_ranking.h"
 
 namespace zorad {

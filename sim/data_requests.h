@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kb/case_state.h"
-#include "platform/ui_port.h"
+#include "sim/sim_ui.h"
 
 namespace zorad {
 

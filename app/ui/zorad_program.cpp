@@ -22,7 +22,7 @@
 #include "lexicon/ui/browse_commands.h"
 #include "lexicon/ui/browse_window.h"
 #include "app/session.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "sim/ui/hypothesis_commands.h"
 #include "sim/ui/score_and_cheat_commands.h"
 #include "sim/ui/simulation_commands.h"
@@ -54,7 +54,7 @@ ZoradProgram::ZoradProgram(std::filesystem::path installationDirectory, const QS
     : home_(std::move(installationDirectory)), lock_(lockPath), lockPath_(lockPath) {
   initZoradResources();
   lock_.setStaleLockTime(0);
-  port_ = std::make_unique<QtUiPort>();
+  port_ = std::make_unique<QtSimUi>();
   port_->setFileLoadDialogFactory([](QWidget* parent) { return new FileLoadDialog(parent); });
 }
 

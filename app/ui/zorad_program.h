@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "sim/ui/qt_sim_ui.h"
+
 namespace zorad {
 
 struct Session;
-class QtUiPort;
 class MainFrame;
 class InstanceListener;
 
@@ -39,7 +40,7 @@ public:
   void openHandedCase(const QString& file);
 
   Session& session() { return *s_; }
-  QtUiPort& port() { return *port_; }
+  QtSimUi& port() { return *port_; }
   MainFrame* frame() { return frame_.get(); }
 
 private:
@@ -49,7 +50,7 @@ private:
 
   std::filesystem::path home_;
   QLockFile lock_;
-  std::unique_ptr<QtUiPort> port_;
+  std::unique_ptr<QtSimUi> port_;
   std::unique_ptr<Session> s_;
   std::unique_ptr<MainFrame> frame_;
   QString lockPath_;

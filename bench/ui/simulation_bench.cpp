@@ -17,7 +17,7 @@
 #include "case/ui/differential_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/zorad_program.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "platform/ui/window_classes.h"
 #include "sim/request_scoring.h"
 #include "sim/saved_simulation.h"
@@ -58,7 +58,7 @@ struct SimulatingProgram {
     program = std::make_unique<zorad::ZoradProgram>(home.path(), QDir::tempPath() + "/zorad-sim-bench.lock");
     if (!program->start()) return;
     frame().resize(1024, 768);
-    zorad::QtUiPort& port = program->port();
+    zorad::QtSimUi& port = program->port();
     port.startCaseDialog = [](const zorad::StartCaseView&) { return true; };
     // The results are laid out and painted, then continued at once.
     port.resultsDialog = [this](const zorad::ResultsView& v) {

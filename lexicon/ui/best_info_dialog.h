@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/ui_port.h"
+#include "lexicon/lexicon_ui.h"
 
 namespace zorad {
 

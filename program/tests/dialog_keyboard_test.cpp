@@ -33,7 +33,7 @@
 #include "lexicon/ui/browse_window.h"
 #include "lexicon/ui/entry_dialogs.h"
 #include "lexicon/ui/literature_windows.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "program/tests/ui_test_support.h"
 #include "sim/ui/cheat_dialogs.h"
 #include "sim/ui/method_dialogs.h"
@@ -205,12 +205,12 @@ std::vector<DialogCase> dialogCases() {
          LexiconRequest r;
          r.failedWord = "chst";
          r.words = {"chest", "chills"};
-         static_cast<QtUiPort&>(f.session().ui).runLexiconDialog(r);
+         dynamic_cast<QtSimUi&>(f.session().ui).runLexiconDialog(r);
        },
        {},
        {}},
       {"UNDEFINED_CODES",
-       [](MainFrame& f) { static_cast<QtUiPort&>(f.session().ui).listUndefinedCodes("Codes", "Not known:", {"1.2.3"}); },
+       [](MainFrame& f) { dynamic_cast<QtSimUi&>(f.session().ui).listUndefinedCodes("Codes", "Not known:", {"1.2.3"}); },
        {},
        {}},
       {"OPEN", [](MainFrame& f) { runOpenDialog(f); }, {}, {}},

@@ -14,7 +14,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/zorad_program.h"
 #include "lexicon/ui/literature_windows.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "platform/ui/window_classes.h"
 #include "program/tools/shots_support.h"
 
@@ -28,7 +28,7 @@ void shootLookup(Shots& shots) {
   Icd9List list;
   if (shots.suffix.isEmpty() && lookUpIcd9(s, top, list) == Icd9Lookup::found) {
     // The dialog's own Print button sends the list to the PDF as it would to paper.
-    QtUiPort& port = shots.program.port();
+    QtSimUi& port = shots.program.port();
     const QString before = port.printFile();
     const QString path = shots.outDir + "/ICD9.pdf";
     port.setPrintFile(path);

@@ -12,7 +12,7 @@
 #include "app/ui/zorad_program.h"
 #include "kb/descriptions.h"
 #include "lexicon/browse_profile.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "platform/ui/window_classes.h"
 #include "program/tools/shots_support.h"
 #include "sim/simulation_flow.h"
@@ -29,7 +29,7 @@ namespace zorad::shots {
 void shootSimulation(Shots& shots) {
   MainFrame& frame = shots.frame;
   Session& s = shots.s;
-  QtUiPort& port = shots.program.port();
+  QtSimUi& port = shots.program.port();
 
   shots.captureModal([&] { runSimulationMethodDialog(&frame, 102); });
   shots.captureModal([&] {

@@ -8,7 +8,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/zorad_program.h"
 #include "case/commands.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 
 namespace zorad::shots {
 
@@ -46,7 +46,7 @@ void Shots::captureModal(const std::function<void()>& open, const QString& name)
 
 void Shots::printPdf(const QString& name) {
   if (!suffix.isEmpty()) return;
-  QtUiPort& port = program.port();
+  QtSimUi& port = program.port();
   const QString before = port.printFile();
   const QString path = outDir + "/" + name + ".pdf";
   port.setPrintFile(path);

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "platform/ui_port.h"
+#include "sim/sim_ui.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "platform/ui_port.h"
+#include "sim/sim_ui.h"
 
 class QListWidget;
 

@@ -3,7 +3,7 @@
 #include "sim/sim_context.h"
 #include "sim/ui/sim_frame.h"
 #include "case/commands.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "sim/cheat_commands.h"
 #include "sim/ui/cheat_dialogs.h"
 #include "sim/ui/debrief_window.h"
@@ -25,7 +25,7 @@ void installScoreAndCheatCommands(SimFrame& frame) {
     runAllData(frame.session());
     frame.refreshCase();
   });
-  if (auto* port = dynamic_cast<QtUiPort*>(&frame.session().ui))
+  if (auto* port = dynamic_cast<QtSimUi*>(&frame.session().ui))
     port->finalDiagnosisDialog = [&frame](std::string_view heading, const std::vector<std::string>& lines) {
       runFinalDiagnosisDialog(&frame, heading, lines);
     };

@@ -14,7 +14,7 @@
 #include "case/ui/patient_windows.h"
 #include "lexicon/ui/browse_commands.h"
 #include "platform/ui/dialog_units.h"
-#include "platform/ui/qt_ui_port.h"
+#include "sim/ui/qt_sim_ui.h"
 #include "case/finding_phrasing.h"
 #include "case/ui/case_file_dialogs.h"
 #include "sim/case_generation.h"
@@ -143,7 +143,7 @@ void installSimulationCommands(SimFrame& frame) {
   QObject::connect(&frame, &WindowFrame::caseRefreshed, &frame, [&frame] { syncSimulationWindows(frame); });
 }
 
-void installSimulationDialogs(QtUiPort& port, SimFrame& frame) {
+void installSimulationDialogs(QtSimUi& port, SimFrame& frame) {
   SimContext& s = frame.session();
   port.simulationMethodDialog = [&frame](int last) { return runSimulationMethodDialog(&frame, last); };
   port.selectOneDialog = [&frame](const SelectOneRequest& r) { return runSelectOneDialog(&frame, r); };

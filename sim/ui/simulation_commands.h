@@ -11,12 +11,12 @@
 namespace zorad {
 
 class SimFrame;
-class QtUiPort;
+class QtSimUi;
 
 // Registers the commands with the frame (New on the consultation side stays beginNewCase).
 void installSimulationCommands(SimFrame& frame);
 // The port's simulation dialogs, owned by the frame.
-void installSimulationDialogs(QtUiPort& port, SimFrame& frame);
+void installSimulationDialogs(QtSimUi& port, SimFrame& frame);
 
 // New on the simulation side: true when a case is open afterwards (a simulation, or the
 // generated case opened on the consultation side for editing); on failure the base menu.

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string_view>
 
-#include "platform/ui_port.h"
+#include "sim/sim_ui.h"
 
 namespace zorad {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_port.h"
+#include "sim/sim_ui.h"
 
 namespace zorad::test {
 
@@ -56,7 +56,7 @@ private:
   int width_, height_, char_, line_;
 };
 
-class FakeUi : public UiPort {
+class FakeUi : public SimUi {
 public:
   void message(MessageOwner owner, std::string_view caption, std::string_view text,
                MessageIcon icon) override;

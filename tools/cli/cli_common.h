@@ -14,12 +14,12 @@
 
 #include "app/session.h"
 #include "case/calibration.h"
-#include "platform/ui_port.h"
+#include "app/silent_ui.h"
 
 namespace zorad::cli {
 
 // Prints messages to stderr as "caption: text" (UTF-8) and answers questions with their default.
-class ConsoleUi : public UiPort {
+class ConsoleUi : public SimUi {
 public:
   void message(MessageOwner, std::string_view caption, std::string_view text, MessageIcon) override;
   Answer question(MessageOwner, std::string_view caption, std::string_view text, MessageIcon,

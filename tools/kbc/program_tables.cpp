@@ -4,6 +4,7 @@
 
 #include "kb/kb_loader.h"
 #include "app/session.h"
+#include "app/silent_ui.h"
 
 namespace zorad::kbc {
 namespace {
