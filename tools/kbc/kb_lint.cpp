@@ -277,6 +277,14 @@ public:
       const FrameDef* frame = nullptr;
       for (const FrameDef& f : src_.frames)
         if (f.code >= 0 && name(f.code) == disease) frame = &f;
+      // A measured value's cut-off: "NAME OP V".
+      static const std::regex cutOff(R"(^(\w+)\s*(>=|<=|>|<)\s*([0-9.]+)$)");
+      std::smatch cut;
+      if (std::regex_match(finding, cut, cutOff)) {
+        measuredValueRow(loc, frame, disease, finding, cut[1], cut[2], cut[3], hasPos ? lrPos : 0, hasNeg ? lrNeg : 0,
+                         cols[3], cols[4], file, lineNo);
+        continue;
+      }
       const int fc = resolve(finding);
       if (!frame || frame->kind != FrameKind::bayes || fc < 0) {
         warn(loc, !frame ? "no frame is called '" + disease + "'"
@@ -308,17 +316,72 @@ public:
         warn(loc, "the frame '" + disease + "' scores no yes/no item '" + finding + "'");
         continue;
       }
-      const double kbPos = tpr / fpr, kbNeg = (1 - tpr) / (1 - fpr);
-      auto beyond = [](double kb, double published) { return kb > 2 * published || kb < published / 2; };
-      std::string why;
-      if (hasPos && beyond(kbPos, lrPos)) why += "LR+ " + number(static_cast<float>(kbPos)) + " against the published " + cols[3];
-      if (hasNeg && beyond(kbNeg, lrNeg))
-        why += (why.empty() ? "" : ", ") + std::string("LR- ") + number(static_cast<float>(kbNeg)) + " against the published " + cols[4];
-      if (!why.empty()) warn(frame->loc, "'" + finding + "' in '" + disease + "': " + why + " (" + file + ":" + std::to_string(lineNo) + ")");
+      compareRatios(frame, finding, disease, tpr / fpr, (1 - tpr) / (1 - fpr), hasPos ? lrPos : 0, hasNeg ? lrNeg : 0, cols[3],
+                    cols[4], file, lineNo);
     }
   }
 
 private:
+  // A row of a measured value above or below a cut-off, against the frame's threshold item with
+  // that very condition, or against its bins when the cut-off is one of their bounds (the ratio of
+  // the bins on each side of it).
+  void measuredValueRow(const SourceLoc& loc, const FrameDef* frame, const std::string& disease, const std::string& finding,
+                        const std::string& code, const std::string& opText, const std::string& valueText, float lrPos,
+                        float lrNeg, const std::string& pubPos, const std::string& pubNeg, const std::string& file, int lineNo) {
+    const int fc = resolve(code);
+    float v = 0;
+    if (!frame || frame->kind != FrameKind::bayes || fc < 0 || !parseFloat(valueText, v)) {
+      warn(loc, !frame ? "no frame is called '" + disease + "'"
+                       : frame->kind != FrameKind::bayes ? "'" + disease + "' is not a bayesian frame"
+                                                         : "unknown finding '" + code + "'");
+      return;
+    }
+    const bool upward = opText[0] == '>';
+    const std::uint8_t op = opText == ">=" ? 10 : opText == "<=" ? 11 : opText == "<" ? 12 : 13;
+    double kbPos = 0, kbNeg = 0;
+    bool found = false;
+    for (const ItemDef& it : frame->items) {
+      if (resolve(it.ref) != fc) continue;
+      if (it.condition && it.condition->op1 == op && it.condition->v1 == v && it.condition->op2 == 0 && it.tpr && fprOf(it)) {
+        const double t = *it.tpr, f = *fprOf(it);
+        kbPos = t / f;
+        kbNeg = (1 - t) / (1 - f);
+        found = true;
+      } else if (it.binned && (op == 10 || op == 12)) {
+        // value >= v: the bins from the one starting at v up; value < v: the bins below it
+        double tAbove = 0, fAbove = 0, tBelow = 0, fBelow = 0;
+        bool bound = false;
+        for (const BinDef& b : it.bins) {
+          bound = bound || b.lower == v;
+          (b.lower >= v ? tAbove : tBelow) += b.tpr;
+          (b.lower >= v ? fAbove : fBelow) += b.fpr;
+        }
+        if (!bound || fAbove <= 0 || fBelow <= 0) continue;
+        const double inPos = upward ? tAbove / fAbove : tBelow / fBelow, inNeg = upward ? tBelow / fBelow : tAbove / fAbove;
+        kbPos = inPos;
+        kbNeg = inNeg;
+        found = true;
+      }
+      if (found) break;
+    }
+    if (!found) {
+      warn(loc, "the frame '" + disease + "' scores no threshold item '" + finding + "' nor bins bounded at " + valueText);
+      return;
+    }
+    compareRatios(frame, finding, disease, kbPos, kbNeg, lrPos, lrNeg, pubPos, pubNeg, file, lineNo);
+  }
+
+  void compareRatios(const FrameDef* frame, const std::string& finding, const std::string& disease, double kbPos,
+                     double kbNeg, float lrPos, float lrNeg, const std::string& pubPos, const std::string& pubNeg,
+                     const std::string& file, int lineNo) {
+    auto beyond = [](double kb, double published) { return kb > 2 * published || kb < published / 2; };
+    std::string why;
+    if (lrPos > 0 && beyond(kbPos, lrPos)) why += "LR+ " + number(static_cast<float>(kbPos)) + " against the published " + pubPos;
+    if (lrNeg > 0 && beyond(kbNeg, lrNeg))
+      why += (why.empty() ? "" : ", ") + std::string("LR- ") + number(static_cast<float>(kbNeg)) + " against the published " + pubNeg;
+    if (!why.empty()) warn(frame->loc, "'" + finding + "' in '" + disease + "': " + why + " (" + file + ":" + std::to_string(lineNo) + ")");
+  }
+
   static bool isAncestor(const CodePath& a, const CodePath& b) {
     const int la = pathLevels(a);
     if (la >= pathLevels(b)) return false;

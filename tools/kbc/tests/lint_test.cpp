@@ -165,6 +165,42 @@ TEST(Lint, PublishedLikelihoodRatiosAreComparedWithTheFrames) {
   EXPECT_TRUE(lintExclusiveResults(grouped).empty());
 }
 
+// A measured value's cut-off: against the threshold item with that condition, or against the
+// bins on either side of a bound; a cut-off the frame does not use says so.
+TEST(Lint, PublishedRatiosOfAMeasuredValueAreComparedWithItsConditionOrBins) {
+  KbSource src;
+  Diagnostics diags;
+  const std::string source = std::string(test::kBaseSource) +
+                             "code 7.2 ferritin \"ferritin === (30-300)\" numeric\n"
+                             "# Iron deficiency (Guyatt et al., J Gen Intern Med 1992).\n"
+                             "frame {.1.1 iron \"iron deficiency\" bayes prior 0.01\n"
+                             "  item potassium if > 5 tpr 0.6 fpr 0.1\n"  // LR+ 6, LR- 0.444
+                             "  item ferritin binned\n"
+                             "    bin 0   tpr 0.5 fpr 0.01\n"   // below 15: 50
+                             "    bin 15  tpr 0.3 fpr 0.09\n"
+                             "    bin 45  tpr 0.2 fpr 0.9\n"    // 45 or more: 0.2 / 0.9
+                             "end\n";
+  parseSourceText(source, "t.kb", src, diags);
+  ASSERT_TRUE(diags.empty()) << diags.text();
+  const std::string table =
+      "iron | potassium > 5 | - | 5 | 0.5 | adults | an author, 2001, a journal\n"       // 1: within 2
+      "iron | potassium > 5 | - | 2 | - | adults | an author, 2001, a journal\n"         // 2: 6 vs 2
+      "iron | ferritin < 15 | - | 52 | - | anemic adults | Guyatt GH, 1992, J Gen Intern Med\n"  // 3: 50
+      "iron | ferritin >= 45 | - | 0.08 | 2 | anemic adults | Guyatt GH, 1992, J Gen Intern Med\n"  // 4: 0.222 vs 0.08, 0.8/0.1 = 8
+      "iron | ferritin < 30 | - | 10 | - | anemic adults | Guyatt GH, 1992, J Gen Intern Med\n"    // 5: no bound at 30
+      "iron | potassium < 3 | - | 2 | - | adults | an author, 2001, a journal\n";       // 6: no such condition
+  std::vector<std::string> messages;
+  for (const Diagnostic& d : lintLikelihoodRatios(src, table, "lr.txt"))
+    messages.push_back(d.loc.file + ":" + std::to_string(d.loc.line) + ": " + d.message);
+  const std::vector<std::string> expected = {
+      "t.kb:17: warning: 'potassium > 5' in 'iron': LR+ 6 against the published 2 (lr.txt:2)",
+      "t.kb:17: warning: 'ferritin >= 45' in 'iron': LR+ 0.222 against the published 0.08, LR- 8 against the published 2 (lr.txt:4)",
+      "lr.txt:5: warning: the frame 'iron' scores no threshold item 'ferritin < 30' nor bins bounded at 30",
+      "lr.txt:6: warning: the frame 'iron' scores no threshold item 'potassium < 3' nor bins bounded at 3",
+  };
+  EXPECT_EQ(messages, expected);
+}
+
 TEST(Lint, TheShippedKnowledgeBasePassesClean) {
   KbSource src;
   Diagnostics diags;
