@@ -71,8 +71,8 @@ void openConsultationWindows(StartedProgram& app) {
   ASSERT_NE(ExplainWindow::showFor(*frame, codeIndex(s.kb, "1.10.1")), nullptr);
   ASSERT_NE(WhyWindow::showFor(*frame, ami), nullptr);
   ASSERT_NE(CommentsWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {"DiffWClass", "PatInfoWClass", "HstListWClass", "BrowseWClass", "BayesWClass",
-                               "ExpWClass", "WhyWClass", "ComWClass"});
+  expectEveryChildFits(frame, {wclass::differential, wclass::patientInfo, wclass::patientData, wclass::browse,
+                               wclass::calculator, wclass::explainFinding, wclass::explainDisease, wclass::comments});
 }
 
 // A scored simulation with its working hypotheses and score history.
@@ -81,7 +81,7 @@ void openSimulationWindows(StartedProgram& app) {
   ASSERT_TRUE(startScoredSimulation(*frame));
   frame->refreshCase();
   ASSERT_NE(ScoreHistoryWindow::showFor(*frame), nullptr);
-  expectEveryChildFits(frame, {"HypWClass", "SimGrafWClass"});
+  expectEveryChildFits(frame, {wclass::hypotheses, wclass::scoreHistory});
   app.program->session().caseRecord.modified = false;
 }
 
