@@ -33,7 +33,8 @@ constexpr std::string_view kQualifierWords[] = {
     "recent",    "recently",  "new",        "known",       "previous",   "previously",  "prior",
     "ongoing",   "persistent", "progressive", "increasing", "worsening", "gradual",     "constant",
     "intermittent", "recurrent", "repeated", "frequent",   "occasional", "longstanding", "long-standing",
-    "prolonged", "brief",     "onset",      "bilateral",   "unilateral", "episodic",    "positive",
+    "prolonged", "brief",     "onset",      "bilateral",   "unilateral", "episodic",    "episodes",
+    "spells",    "bouts",     "when",       "while",       "positive",
     // and the words that only say whose it is or who tells it
     "my",        "her",       "their",      "patient",     "reports",    "complains"};
 
