@@ -1,6 +1,7 @@
 #include "lexicon/ui/browse_window.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -204,6 +205,8 @@ BrowseWindow::BrowseWindow(LexiconFrame& frame, std::int16_t frameCodeIndex) : f
     layout->addWidget(logic_);
   }
   auto* bottom = new QWidget(this);
+  // The strip is the window's own caption, not the case: in the program's font, not the profile's.
+  bottom->setFont(QApplication::font());
   auto* row = new QHBoxLayout(bottom);
   row->setContentsMargins(4, 1, 4, 1);
   row->setSpacing(6);
@@ -225,7 +228,8 @@ BrowseWindow::BrowseWindow(LexiconFrame& frame, std::int16_t frameCodeIndex) : f
 BrowseWindow* BrowseWindow::open(LexiconFrame& frame, std::int16_t frameCodeIndex) {
   auto* w = new BrowseWindow(frame, frameCodeIndex);
   const QSize area = frame.mdi()->viewport()->size();
-  const QRect at(0, 0, std::max(200, area.width() - 90), std::max(150, area.height() - 20));
+  // Wider than that when the font needs it for the columns and the header.
+  const QRect at(0, 0, std::max({200, area.width() - 90, w->neededWidth()}), std::max(150, area.height() - 20));
   w->layoutColumns(at.width() - 26);
   QMdiSubWindow* sub = frame.addChild(w, at, toQt(w->profile_.title));
   if (!sub) {
@@ -247,6 +251,16 @@ void BrowseWindow::refill() {
 }
 
 void BrowseWindow::printContents() { printProfile(frame_.session(), profile_.frameCodeIndex); }
+
+int BrowseWindow::neededWidth() const {
+  const QFontMetrics fm(font());
+  const int columns = fm.horizontalAdvance(" 0.000 ") +
+                      fm.horizontalAdvance(bayesian(profile_) ? " 0.000 " : " Frequency ") + fm.horizontalAdvance(" Status ");
+  // A phrase column of some sixteen characters, and room for the header line beside the labels.
+  int left = 25 + 13 + 16 * fm.averageCharWidth();
+  if (bayesian(profile_) && profile_.header.size() > 1) left = std::max(left, fm.horizontalAdvance(toQt(profile_.header[1])) + 16);
+  return left + columns + 26;
+}
 
 void BrowseWindow::layoutColumns(int width) {
   if (width == cols_[3]) return;
@@ -300,7 +314,7 @@ std::vector<BrowseHeader::Label> BrowseHeader::layoutLabels() const {
   auto at = [&](int x, int line, const QString& t) { return QRect(x, 1 + line * (h + 1), fm.horizontalAdvance(t) + 6, h); };
   std::vector<Label> labels;
   if (bayesian(p)) {
-    labels.push_back({18, at(2, 0, text(0))});
+    labels.push_back({18, at(2, 0, text(0)).intersected(QRect(0, 0, w_.width() - 2, 10000))});
     labels.push_back({19, at(2, 1, text(1))});
     labels.push_back({20, QRect(c0, 1 + h + 1, c2 - c0, h)});
     labels.push_back({21, QRect(c2, 1 + h + 1, c4 - c2, h)});
@@ -350,7 +364,8 @@ void BrowseHeader::paintEvent(QPaintEvent*) {
       text = prof.header.empty() ? QString() : toQt(prof.header[0]);
     else
       text = prof.header.size() > 1 ? toQt(prof.header[1]) : QString();
-    p.drawText(l.rect, Qt::AlignCenter, text);
+    // The prevalence line ends in an ellipsis in a window too narrow for it.
+    p.drawText(l.rect, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, l.rect.width() - 4));
     p.drawRect(l.rect.adjusted(0, 0, -1, -1));
   }
   if (prof.kind == framekind::value && !prof.header.empty()) p.drawText(QRect(2, 1, width(), h), Qt::AlignLeft, toQt(prof.header[0]));

@@ -34,6 +34,8 @@ public:
   QListView* list() const { return list_; }
   BrowseHeader* header() const { return header_; }
   QToolButton* bayesButton() const { return bayes_; }
+  // The least width that shows the columns, a phrase column and the header in the window's font.
+  int neededWidth() const;
   // The columns col0, col2, col4, col6 in pixels.
   int column(int i) const { return cols_[i]; }
 

@@ -213,10 +213,21 @@ CalculatorWindow* CalculatorWindow::open(LexiconFrame& frame, std::int16_t frame
   w->parent_ = parent;
   w->parentRow_ = parentRow;
   const std::string title = getDescription(s, s.kb.frameCodeIndex(frameIndex), 64);
-  QMdiSubWindow* sub = frame.addChild(w, QRect(0, 0, 550, 370), toQt(title));
+  // 550 by 370, wider when the font needs it for the boxes and a phrase column.
+  QMdiSubWindow* sub = frame.addChild(w, QRect(QPoint(0, 0), w->neededSize().expandedTo(QSize(550, 370))), toQt(title));
   sub->setWindowIcon(QIcon(":/BROWSE"));
   frame.bringToTop(sub);
   return w;
+}
+
+QSize CalculatorWindow::neededSize() const {
+  const QFontMetrics fm(font());
+  const int boxWidth = fm.horizontalAdvance("0.00000000") + 20;
+  const int top = 8 + clear_->sizeHint().width() + 8 + 2 * boxWidth + 8 + 10;
+  // The statistics and pictures at the right of the width w take w - phraseRight of it.
+  const Columns c = columns(1000);
+  const int rows = 1000 - c.phraseRight + c.phraseLeft + 16 * fm.averageCharWidth() + 20;
+  return QSize(std::max(top, rows), 370);
 }
 
 int CalculatorWindow::lineHeight() const { return std::max(QFontMetrics(font()).lineSpacing(), 17); }
@@ -455,7 +466,9 @@ void CalculatorWindow::resizeEvent(QResizeEvent* e) {
   clear_->setGeometry(QRect(QPoint(8, 8), clear_->sizeHint().expandedTo(QSize(64, 24))));
   const int boxHeight = std::max(22, fm.height() + 8);
   const int boxWidth = fm.horizontalAdvance("0.00000000") + 20;
-  const int left = w / 2 - boxWidth / 2, right = w - boxWidth - 10;
+  // Centred and at the right, as long as they keep clear of the button and of each other.
+  const int left = std::max(clear_->geometry().right() + 8, w / 2 - boxWidth / 2);
+  const int right = std::max(left + boxWidth + 8, w - boxWidth - 10);
   heads_[0]->setGeometry(left, 4, boxWidth, line);
   heads_[1]->setGeometry(right, 4, boxWidth, line);
   (bayes_ ? static_cast<QWidget*>(prior_) : box_[0])->setGeometry(left, 4 + line, boxWidth, boxHeight);

@@ -73,6 +73,8 @@ public:
   };
   Columns columns(int width) const;
   int lineHeight() const;
+  // The least size that shows the boxes side by side and a phrase column in the window's font.
+  QSize neededSize() const;
   // A nested frame's value as its box shows it (3 decimals, empty when 0).
   QString valueText(int row) const;
   // The TPR (or FPR) of line k of a row, with 7 decimals.

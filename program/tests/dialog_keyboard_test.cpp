@@ -83,6 +83,7 @@ void expectTextsWhole(QWidget* d) {
     if (l->pixmap().isNull()) fits(l, l->text());
   for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) fits(b, b->text());
   expectRowsHighEnough(d);
+  expectNoTextsOverlap(d);
 }
 
 // The checks on one open dialog; failures name it.

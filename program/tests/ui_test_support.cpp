@@ -392,6 +392,21 @@ void expectRowsHighEnough(QWidget* window) {
   }
 }
 
+void expectNoTextsOverlap(QWidget* window) {
+  QList<QWidget*> texts;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    auto* l = qobject_cast<QLabel*>(w);
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if ((l && !l->text().isEmpty()) || (b && !b->text().isEmpty()) || qobject_cast<QLineEdit*>(w)) texts << w;
+  }
+  for (int i = 0; i < texts.size(); ++i)
+    for (int j = i + 1; j < texts.size(); ++j)
+      if (texts[i]->parentWidget() == texts[j]->parentWidget() && texts[i]->geometry().intersects(texts[j]->geometry()))
+        ADD_FAILURE() << window->objectName().toStdString() << ": " << nameOf(texts[i]) << " and " << nameOf(texts[j])
+                      << " overlap";
+}
+
 void useLargeUserFonts(ZoradProgram& program) {
   Session& s = program.session();
   s.fonts.differential.height = -kLargeUserFont;

@@ -131,12 +131,14 @@ void openConsultation(ZoradProgram& program, const std::string& name, const std:
 
 // The differential and patient-record fonts at a large size a user may choose (Preferences,
 // Change Fonts), in use in the windows open.
-constexpr int kLargeUserFont = 28;  // pixels
+constexpr int kLargeUserFont = 43;  // pixels
 void useLargeUserFonts(ZoradProgram& program);
 
 // Each list of the window shows its rows (the first 40 of each) at least as high as their
 // text's font needs, so that a larger font does not cut them.
 void expectRowsHighEnough(QWidget* window);
+// No two texts of the window (labels, buttons, entry fields side by side in one parent) overlap.
+void expectNoTextsOverlap(QWidget* window);
 
 // The texts of a list's rows.
 QStringList lineTexts(QListView* v);

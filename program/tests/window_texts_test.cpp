@@ -42,6 +42,7 @@ int expectTextsFit(QWidget* window) {
     if (l->pixmap().isNull() && l->textFormat() != Qt::RichText) fits(l, l->text());
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) fits(b, b->text());
   expectRowsHighEnough(window);
+  expectNoTextsOverlap(window);
   return checked;
 }
 
@@ -66,7 +67,10 @@ void openConsultationWindows(StartedProgram& app) {
   openConsultation(*app.program, "Texts Patient", "crushing chest pain",
                    {{"1.10.1", 5}, {"1.10.1.1", 5}, {"1.11.2", 5}, {"6.1.2", 104}});
   const std::int16_t ami = codeIndex(s.kb, "{.1.1");
-  ASSERT_NE(BrowseWindow::open(*frame, ami), nullptr);
+  BrowseWindow* profile = BrowseWindow::open(*frame, ami);
+  ASSERT_NE(profile, nullptr);
+  // The header's posterior, drawn beside the column labels, stops short of them.
+  EXPECT_LT(profile->header()->labelRect(19).right(), profile->column(0));
   ASSERT_NE(CalculatorWindow::open(*frame, s.kb.frameOfCode(ami)), nullptr);
   ASSERT_NE(ExplainWindow::showFor(*frame, codeIndex(s.kb, "1.10.1")), nullptr);
   ASSERT_NE(WhyWindow::showFor(*frame, ami), nullptr);
