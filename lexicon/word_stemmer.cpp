@@ -192,11 +192,22 @@ bool endsWithOneOf(std::string_view rest, std::initializer_list<std::string_view
   return false;
 }
 
+// The letter without its accent (code page 1252), or the byte as it is.
+char withoutAccent(char c) {
+  // 0xC0 to 0xFF; "?" where the byte is no accented letter (Æ, ×, Ð, Þ, ß, ÷ ...).
+  static constexpr char kPlain[] = "aaaaaa?ceeeeiiii?nooooo??uuuuy??aaaaaa?ceeeeiiii?nooooo??uuuuy?y";
+  const auto u = static_cast<unsigned char>(c);
+  if (u < 0xC0 || kPlain[u - 0xC0] == '?') return c;
+  return kPlain[u - 0xC0];
+}
+
 }  // namespace
 
 std::string americanSpelling(std::string w) {
-  for (char& c : w)
+  for (char& c : w) {
+    c = withoutAccent(c);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   // Kernig's sign is Kernig sign; Graves' disease, Graves disease.
   if (w.size() > 3 && w.compare(w.size() - 2, 2, "'s") == 0) w.resize(w.size() - 2);
   else if (w.size() > 2 && w.back() == '\'') w.pop_back();

@@ -20,8 +20,8 @@ void stemWord(char* word);
 // The same on a copy.
 std::string stemWord(std::string word);
 
-// The word lower-cased (A to Z), without a possessive "'s" ("Kernig's" "kernig"), with its
-// British spelling made American: "oedema" "edema", "anaemia" "anemia", "tumour" "tumor",
+// The word lower-cased (A to Z), its accented letters plain ("Ménière" "meniere"), without a
+// possessive "'s" ("Kernig's" "kernig"), with its British spelling made American: "oedema" "edema", "anaemia" "anemia", "tumour" "tumor",
 // "localised" "localized", "litre" "liter".
 std::string americanSpelling(std::string word);
 

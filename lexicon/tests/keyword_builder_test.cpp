@@ -69,6 +69,7 @@ TEST(KeywordKeys, FormedAsTypedWordsAre) {
   EXPECT_EQ(keywordPartKeysOfText("T-wave_inversion;_beta-D-glucan_12-lead"), (V{"t", "wave", "d", "glucan", "lead"}));
   EXPECT_EQ(keywordPartKeysOfText("out-of-the"), V{});
   EXPECT_EQ(keywordKeyOf("Palpitations"), "palpit");
+  EXPECT_EQ(keywordKeyOf("\xC9lan"), "elan");  // an accented letter is keyed plain
   EXPECT_EQ(keywordKeyOf("The"), "");
 }
 
@@ -80,7 +81,7 @@ TEST(BuildKeywordFiles, WritesSortedBlocksWithDistinctHitsAndOredMasks) {
       {3, "pain_on_pain", keywordlexicon::findings},  // twice in one text, once in the list
       {5, "Painful_joints", 0},
       {2, "12-lead_ECG", keywordlexicon::findings},
-      {4, "\xC9lan_fever", keywordlexicon::frames},
+      {4, "\xB5g_fever", keywordlexicon::frames},
   };
   KeywordFiles files;
   ASSERT_EQ(buildKeywordFiles(texts, files), "");
@@ -110,7 +111,7 @@ TEST(BuildKeywordFiles, WritesSortedBlocksWithDistinctHitsAndOredMasks) {
   } expected[] = {
       {"pain", {3, 7, 9}, 3},  {"chest", {7, 9}, 3}, {"abdomin", {3}, 1}, {"wall", {9}, 2},
       {"painful", {5}, 0},     {"joint", {5}, 0},    {"12-lead", {2}, 1}, {"ecg", {2}, 1},
-      {"\xC9lan", {4}, 2},     {"fever", {4}, 2},    {"lead", {2}, 1},  // the later part of "12-lead"
+      {"\xB5g", {4}, 2},       {"fever", {4}, 2},    {"lead", {2}, 1},  // the later part of "12-lead"
   };
   EXPECT_EQ(byText.size(), std::size(expected));
   for (const Expect& e : expected) {
@@ -121,7 +122,7 @@ TEST(BuildKeywordFiles, WritesSortedBlocksWithDistinctHitsAndOredMasks) {
   // Non-letters and bytes above 127 share the last block, in unsigned byte order.
   ASSERT_EQ(d.blocks[kwrec::kOtherBlock].size(), 2u);
   EXPECT_EQ(d.blocks[kwrec::kOtherBlock][0].text, "12-lead");
-  EXPECT_EQ(d.blocks[kwrec::kOtherBlock][1].text, "\xC9lan");
+  EXPECT_EQ(d.blocks[kwrec::kOtherBlock][1].text, "\xB5g");
   EXPECT_EQ(d.blocks['p' - 'a'][0].text, "pain");
   EXPECT_EQ(d.blocks['p' - 'a'][1].text, "painful");
 }

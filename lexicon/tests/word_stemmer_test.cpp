@@ -20,7 +20,8 @@ const StemCase kCases[] = {
     // Lower-casing, A to Z only.
     {"Pain", "pain", "lower-cased"},
     {"HEADACHES", "headach", "lower-cased, then stemmed"},
-    {"Caf\xC9s", "caf\xC9s", "bytes above 127 stay; too short to lose the s"},
+    {"Caf\xC9s", "cafes", "an accented letter loses its accent; too short to lose the s"},
+    {"\xB5g/dL", "\xB5g/dl", "other bytes above 127 stay"},
     // Step 1a.
     {"caresses", "caress", "sses -> ss"},
     {"illnesses", "illness", "sses -> ss; ness would leave 3"},
@@ -143,7 +144,7 @@ TEST(StemWord, BritishSpellingsMeetTheAmericanStems) {
       {"recognise", "recognize"},    {"paralysed", "paralyzed"},    {"centre", "center"},
       {"litres", "liters"},          {"fibre", "fiber"},            {"sulphonylurea", "sulfonylurea"},
       {"grey", "gray"},             {"leucocytes", "leukocytes"},  {"Kernig's", "Kernig"},
-      {"Graves'", "Graves"},
+      {"Graves'", "Graves"},         {"M\xE9ni\xE8re", "Meniere"}, {"Sj\xF6gren", "Sjogren"},
   };
   for (const auto& [british, american] : same) EXPECT_EQ(stemWord(std::string(british)), stemWord(std::string(american))) << british;
   for (const char* word : {"hour", "hours", "four", "pour", "noise", "raised", "exercise", "promise", "bruise", "aerobic",

@@ -68,7 +68,7 @@ TEST(WordRelationSource, TermsAreKeyedAndSynonymGroupsComeFirst) {
 // A UTF-8 term becomes code page 1252 and is keyed as the dictionary keys a finding's text; the
 // entries are in the order the program's search compares them (unsigned bytes), or the program
 // refuses every relation at start-up.
-TEST(WordRelationSource, TermsWithAccentsAreKeyedInCodePageAndSortedAsTheProgramReads) {
+TEST(WordRelationSource, TermsWithAccentsAreKeyedPlainAndSortedAsTheProgramReads) {
   test::Compiled r = test::compileText(
       "synonyms \"Sj\u00f6gren syndrome\", \"Sjogren syndrome\", \"sicca\"\n"
       "synonyms \"M\u00e9ni\u00e8re\", \"Meniere\", \"endolymphatic hydrops\"\n");
@@ -82,8 +82,9 @@ TEST(WordRelationSource, TermsWithAccentsAreKeyedInCodePageAndSortedAsTheProgram
   EXPECT_TRUE(ascending(r.kb.wordRelationFiles.at(relrec::mwEntry), 0, relrec::phrase));
   std::string text, error;
   ASSERT_TRUE(dumpWordRelations(r.kb.wordRelationFiles, text, error)) << error;
-  EXPECT_NE(text.find("synonyms keys \"sj\u00f6gren syndrom\", \"sjogren syndrom\", \"sicca\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"m\u00e9ni\u00e8r\", \"menier\""), std::string::npos) << text;
+  // An accented letter is keyed plain, as the typed words are: "Sjögren" and "Sjogren" meet.
+  EXPECT_NE(text.find("synonyms keys \"sjogren syndrom\", \"sjogren syndrom\", \"sicca\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"menier\", \"menier\""), std::string::npos) << text;
 }
 
 TEST(WordRelationSource, TheDumpLeavesOutWhatTheLinkWroteAndNotesWhatItCannotSay) {
