@@ -226,6 +226,7 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
   g.overflow = false;
   g.disease = disease;
   sim.simulatedValues.clear();
+  sim.frameAnswers.clear();
   AnswerList& answers = g.lists.generatedAnswers;
 
   const std::int16_t complaint =
@@ -299,6 +300,8 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
     sim.chiefComplaintCode = kb.getCode(c);
   }
   setHiddenStatuses(s, g, disease);
+  for (const GeneratedAnswer& a : answers.items())
+    if (kb.isFrameCode(a.codeIndex)) sim.frameAnswers.push_back({a.codeIndex, a.value});
   return 0;
 }
 

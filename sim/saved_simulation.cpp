@@ -204,6 +204,7 @@ int openSimulationFile(SimContext& s, const std::filesystem::path& path) {
   if (!resetCase(s, true)) return 0;
   if (!createLogFile(s)) return 0;
   sim.simulatedValues.clear();
+  sim.frameAnswers.clear();
   s.caseRecord.commentLength = 0;
   sim.diseases.clear();
   sim.testCase = false;

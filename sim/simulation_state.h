@@ -50,6 +50,10 @@ struct SimulationState {
   std::vector<SimulatedDisease> diseases;
   CodeRecord chiefComplaintCode{};
   std::vector<SimulatedValue> simulatedValues;
+  // What the generation drew for each frame it reached (5.0 yes, 1.0 no, a closeness or a
+  // computed value): the outcomes the patient's findings must bear out. Only a generated patient
+  // has them; an opened simulation file leaves them empty.
+  std::vector<SimulatedValue> frameAnswers;
   std::int16_t age = 0;
   std::int16_t sex = 'F';
   std::uint8_t nameIndex = 0;
