@@ -10,6 +10,7 @@
 
 #include "case/case_record.h"
 #include "case/differential.h"
+#include "inference/frame_logic.h"
 #include "inference/propagation.h"
 #include "kb/messages.h"
 #include "sim/sim_context.h"
@@ -266,10 +267,16 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
   g.lists.visit(diseaseCode);
   if (!generateFrameAnswers(g, diseaseCode, target, 0.0f, false)) return 1;
 
+  // A computed value frame waits until every other frame is drawn: its items must be known
+  // before it can be made to compute the value drawn for it.
+  auto computed = [&](std::int16_t code) {
+    const std::int16_t f = kb.frameOfCode(code);
+    return f >= 0 && kb.frameKind(f) == framekind::value && !isYesNoValueFrame(kb, f);
+  };
   for (;;) {
     for (int i = 0; i < answers.size(); ++i) {
       const GeneratedAnswer a = answers[i];
-      if (!kb.isFrameCode(a.codeIndex) || g.lists.visited(a.codeIndex)) continue;
+      if (!kb.isFrameCode(a.codeIndex) || g.lists.visited(a.codeIndex) || computed(a.codeIndex)) continue;
       if (!g.lists.visit(a.codeIndex)) return 1;
       if (!generateFrameAnswers(g, a.codeIndex, a.value, a.sourceTPR, true)) return 1;
     }
@@ -277,7 +284,16 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
     int next = -1;
     for (int i = 0; i < pending.size() && next < 0; ++i)
       if (kb.isFrameCode(pending[i].codeIndex) && !g.lists.visited(pending[i].codeIndex)) next = i;
-    if (next < 0) break;
+    if (next < 0) {
+      int value = -1;
+      for (int i = 0; i < answers.size() && value < 0; ++i)
+        if (kb.isFrameCode(answers[i].codeIndex) && !g.lists.visited(answers[i].codeIndex)) value = i;
+      if (value < 0) break;
+      const GeneratedAnswer a = answers[value];
+      if (!g.lists.visit(a.codeIndex)) return 1;
+      if (!generateFrameAnswers(g, a.codeIndex, a.value, a.sourceTPR, true)) return 1;
+      continue;
+    }
     const GeneratedAnswer a = pending[next];
     pending.removeAt(next);
     if (!g.lists.visit(a.codeIndex) || (!answers.contains(a.codeIndex) && !answers.add(a))) return 1;

@@ -15,6 +15,7 @@
 #include "inference/frame_logic.h"
 #include "sim/sim_context.h"
 #include "kb/random_source.h"
+#include "kb/value_limits.h"
 #include "kb/value_range.h"
 
 namespace zorad {
@@ -140,7 +141,27 @@ Shape shapeOf(const Condition& c) {
   return isLower(c.op) ? Shape::lower : Shape::upper;
 }
 
+// A bin's span cut to the values a patient shows in all but extreme illness: the first bin's
+// bound (0 for most findings) and the end of the last (its bound and a fifth more) are no
+// values a patient has, a sodium of 20 or a Glasgow coma scale of 17. A bin wholly outside
+// keeps the end nearest to it.
+void keepWithinLimits(SimContext& s, std::int16_t code, float& lower, float& upper) {
+  const ValueLimits l = valueLimits(s, code);
+  const double lo = std::max(l.possibleLow, l.usualLow), hi = std::min(l.possibleHigh, l.usualHigh);
+  if (lo > hi) return;
+  auto clamp = [&](float v) { return static_cast<float>(std::min(std::max(static_cast<double>(v), lo), hi)); };
+  lower = clamp(lower);
+  upper = clamp(upper);
+}
+
 }  // namespace
+
+int binOfValue(const KnowledgeBase& kb, const SlotCopy& sc, float x) {
+  const int bins = std::max<int>(static_cast<std::uint8_t>(sc.groupSize), 1);
+  for (int b = 0; b + 1 < bins; ++b)
+    if (x < kb.binLowerBound(sc.detailIndex + b + 1)) return b;
+  return bins - 1;
+}
 
 ConditionValue conditionHoldsFor(const SimContext& s, const SlotCopy& slot, float x) {
   const Condition c = conditionOf(s.kb, slot);
@@ -212,6 +233,13 @@ ConditionValue generateConditionValue(FrameGeneration& g, const SlotCopy& slot, 
       break;
     }
     case Shape::bad: break;
+  }
+  // An offset from a threshold can pass what a patient shows (a Glasgow coma scale of 15.3 to
+  // miss "< 13"): the value is cut to the limits when that keeps the condition's outcome.
+  if (!nested) {
+    float lower = r.value, upper = r.value;
+    keepWithinLimits(s, slot.codeIndex, lower, upper);
+    if (lower != r.value && conditionHoldsFor(s, slot, lower).holds == r.holds) r.value = lower;
   }
   return r;
 }
@@ -304,13 +332,6 @@ const GeneratedAnswer* knownAnswer(FrameGeneration& g, std::int16_t code, const 
   return nullptr;
 }
 
-// The bin a binned slot's value falls into, or the drawn bin; the copy takes its ratios.
-int knownBin(const KnowledgeBase& kb, const SlotCopy& sc, float x) {
-  const int bins = std::max<int>(static_cast<std::uint8_t>(sc.groupSize), 1);
-  for (int b = 0; b + 1 < bins; ++b)
-    if (kb.binLowerBound(sc.detailIndex + b + 1) >= x) return b;
-  return bins - 1;
-}
 
 bool binsInTable(const KnowledgeBase& kb, const SlotCopy& sc) {
   const int bins = static_cast<std::uint8_t>(sc.groupSize);
@@ -383,7 +404,7 @@ SlotOutcome answerBayesSlot(FrameGeneration& g, SlotCopy& sc, bool present, floa
       if (known) {
         out.known = true;
         out.value = known->value;
-        bin = knownBin(kb, sc, known->value);
+        bin = binOfValue(kb, sc, known->value);
       } else {
         const long d = useShared ? sharedDraw : randomInteger(s, 0, 1000);
         float sum = 0;
@@ -395,8 +416,9 @@ SlotOutcome answerBayesSlot(FrameGeneration& g, SlotCopy& sc, bool present, floa
             break;
           }
         }
-        const float lower = kb.binLowerBound(sc.detailIndex + bin);
-        const float upper = bin + 1 < bins ? kb.binLowerBound(sc.detailIndex + bin + 1) : lower + 0.2f * lower;
+        float lower = kb.binLowerBound(sc.detailIndex + bin);
+        float upper = bin + 1 < bins ? kb.binLowerBound(sc.detailIndex + bin + 1) : lower + 0.2f * lower;
+        keepWithinLimits(s, sc.codeIndex, lower, upper);
         out.value = static_cast<float>(randomReal(s, lower, upper));
       }
       sc.tpr = kb.binTPR(sc.detailIndex + bin);
@@ -897,9 +919,10 @@ int generateFrameAnswers(FrameGeneration& g, std::int16_t frameCode, float targe
     case framekind::boolean: ok = generateLogicFrame(g, frame, nested ? target : 5.0f, extra, nested); break;
     case framekind::value:
       // A yes/no value frame ("... then 5 else 1") drawn for its caller is answered as boolean
-      // logic, so that the findings it is computed from bear out the answer drawn; any other
-      // value frame is computed from its items.
+      // logic, any other as the number drawn, so that the findings it is computed from bear
+      // out the answer drawn.
       if (nested && isYesNoValueFrame(kb, frame)) ok = generateLogicFrame(g, frame, target, extra, nested);
+      else if (nested) generateValueFrame(g, frame, target, extra);
       break;
     default: break;
   }

@@ -12,6 +12,8 @@
 
 namespace zorad {
 
+struct KnowledgeBase;
+
 struct SimContext;
 
 // One answer of the hidden patient while it is built.
@@ -110,6 +112,10 @@ void showHangup(FrameGeneration& g, const char* reason, const std::string& name)
 int generateFrameAnswers(FrameGeneration& g, std::int16_t frameCode, float target, float extra, bool nested);
 bool generateBayesianFrame(FrameGeneration& g, std::int16_t frame, float target, float extra, bool nested);
 bool generateLogicFrame(FrameGeneration& g, std::int16_t frame, float target, float extra, bool nested);
+// A value frame drawn the number target: its open items are answered so that it computes that
+// number, or one in the calling frame's bin or on the same side of its threshold (the nearest
+// it can when none does). Its answers carry sourceTPR.
+void generateValueFrame(FrameGeneration& g, std::int16_t frame, float target, float sourceTPR);
 
 // A value for a condition slot, made to hold or to fail; ok false when the condition cannot be
 // interpreted (an operator outside = <> >= <= < >, or two bounds that make no range).
@@ -119,6 +125,9 @@ struct ConditionValue {
   bool ok = false;
 };
 ConditionValue generateConditionValue(FrameGeneration& g, const SlotCopy& slot, bool makeHold);
+// The bin of a binned slot that a known value falls into: the last whose lower bound it
+// reaches, as the frame evaluation counts it (a score of 2 is in the bin from 2).
+int binOfValue(const KnowledgeBase& kb, const SlotCopy& sc, float x);
 // Whether a known value meets the slot's condition; ok false as above.
 ConditionValue conditionHoldsFor(const SimContext& s, const SlotCopy& slot, float x);
 

@@ -117,6 +117,74 @@ TEST(BayesianFrameAnswers, BinnedValuesFallInTheirBinAndNestedFramesDrawAbsentFi
   EXPECT_GT(absentBins[0], absentBins[1] + absentBins[2]);  // absent draws follow the FPRs
 }
 
+TEST(BayesianFrameAnswers, BinnedValuesStayWithinWhatAPatientShows) {
+  // The first bin's bound of 0 and the last bin's fifth above its bound are cut to the usual
+  // range (sodium) or the possible one (a scale that ends at 15).
+  KbFixture f;
+  f.numeric("7.1.1", "sodium === (135-145)").numeric("6.1.1", "coma scale === (15-15)");
+  f.bayes("{1.1", "d", 0.5f,
+          {item("7.1.1").binned({{0.0f, 0.5f, 0.1f}, {125.0f, 0.0f, 0.8f}, {150.0f, 0.5f, 0.1f}}),
+           item("6.1.1").binned({{0.0f, 0.5f, 0.5f}, {15.0f, 0.5f, 0.5f}})});
+  // Missing "< 13" by a tenth to a fifth above it would pass 15.
+  f.numeric("6.1.2", "coma scale again === (15-15)");
+  f.bayes("{1.2", "e", 0.5f, {item("6.1.2", 0.01f, 0.01f).threshold(12, 13.0f)});
+  Gen t;
+  t.build(f);
+  ValueLimits sodium;
+  sodium.possibleLow = 70, sodium.possibleHigh = 230, sodium.usualLow = 105, sodium.usualHigh = 175;
+  ValueLimits scale;
+  scale.possibleLow = 3, scale.possibleHigh = 15;
+  t.ss.s.valueLimits.byCode[t.ss.code("7.1.1")] = sodium;
+  t.ss.s.valueLimits.byCode[t.ss.code("6.1.1")] = scale;
+  t.ss.s.valueLimits.byCode[t.ss.code("6.1.2")] = scale;
+  std::map<int, int> seen;
+  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+    t.reset(seed);
+    ASSERT_TRUE(generateBayesianFrame(*t.g, t.ss.frame("{1.1"), 5.0f, 1.0f, true));
+    const float na = t.value("7.1.1"), gcs = t.value("6.1.1");
+    EXPECT_TRUE((na >= 105.0f && na < 125.0f) || (na >= 150.0f && na <= 175.0f)) << na;
+    EXPECT_TRUE((gcs >= 3.0f && gcs < 15.0f) || gcs == 15.0f) << gcs;
+    ++seen[na < 125.0f];
+    t.reset(seed);
+    ASSERT_TRUE(generateBayesianFrame(*t.g, t.ss.frame("{1.2"), 5.0f, 1.0f, true));
+    const AnswerList& pending = t.g->lists.pendingAnswers;  // a nested frame's noes wait there
+    const int at = pending.find(t.ss.code("6.1.2"));
+    const float missed = at >= 0 ? pending[at].value : t.value("6.1.2");
+    if (missed >= 13.0f) ++seen[2];
+    EXPECT_LE(missed, 15.0f);
+  }
+  EXPECT_GT(seen[2], 80);  // the condition mostly fails, and still within the scale
+  EXPECT_GT(seen[0], 20);  // both bins are drawn
+  EXPECT_GT(seen[1], 20);
+}
+
+TEST(ValueFrameAnswers, AComputedValueDrawnForItsCallerIsBorneOutByTheItemsItIsComputedFrom) {
+  KbFixture f;
+  f.numeric("7.1.1", "sodium === (135-145)").numeric("7.1.3", "chloride === (98-106)");
+  f.numeric("7.1.4", "bicarbonate === (22-28)");
+  // gap = sodium - chloride - bicarbonate, once all three are known.
+  const Pcode gap = Pcode()
+                        .item(1).u8(0).op(13).item(2).u8(0).op(13).andOp().item(3).u8(0).op(13).andOp()
+                        .then().item(1).item(2).raw({4}).item(3).raw({4}).endExpression(9).finishValue();
+  f.value("{2.1", "gap", gap, {item("7.1.1"), item("7.1.3"), item("7.1.4")});
+  f.bayes("{1.1", "caller", 0.5f,
+          {item("{2.1").binned({{0.0f, 0.3f, 0.3f}, {12.0f, 0.3f, 0.3f}, {20.0f, 0.4f, 0.4f}})});
+  Gen t;
+  t.build(f);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    t.reset(seed);
+    t.g->lists.visit(t.frame("{1.1"));
+    // The bicarbonate is already known: the gap of 24 is made from the sodium and chloride.
+    commitAnswer(*t.g, answerSlot(t.ss.code("7.1.4"), 0.5f, 0.0f), 12.0f, t.g->lists.generatedAnswers);
+    ASSERT_EQ(generateFrameAnswers(*t.g, t.frame("{2.1"), 24.0f, 0.5f, true), 1);
+    EXPECT_EQ(t.value("7.1.4"), 12.0f);
+    EXPECT_NEAR(t.value("7.1.1") - t.value("7.1.3") - 12.0f, 24.0f, 0.05f) << "seed " << seed;
+    for (const char* c : {"7.1.1", "7.1.3"}) EXPECT_GT(t.value(c), 50.0f) << c;  // values a patient has
+    // The tables the frames were computed on are left as they were.
+    for (const char* c : {"7.1.1", "7.1.3", "7.1.4"}) EXPECT_EQ(t.ss.s.kb.codeStatus(t.ss.code(c)), 0) << c;
+  }
+}
+
 TEST(BayesianFrameAnswers, TheHighestDrawableProbabilityTakesEachSlotsBetterSideAndOneRatioPerGroup) {
   KbFixture f;
   f.finding("2.1").finding("2.2").finding("2.3").numeric("7.1.2", "troponin");

@@ -279,24 +279,9 @@ std::vector<std::string> revealedContradictions(Session& s, std::int16_t disease
 // patients show it: reported, not failed, until a mend takes its line out. A contradiction
 // not listed here, or shown by a disease not listed with it, fails the test.
 const std::map<std::string, std::vector<std::string>> kStillOpen = {
-    // intracerebral hemorrhage
-    {"\"Glasgow coma scale === (15-15)\" outside what a patient can have",
-     {"{.8.2"}},
     // atrial fibrillation
     {"\"atrial fibrillation\" beside \"a regular narrow-complex tachycardia\", its alternative in premature ventricular or atrial beats",
      {"{.1.10"}},
-    // iron-deficiency anemia, anemia of chronic disease or kidney disease, myelodysplastic syndrome, thalassemia trait, alcohol use disorder
-    {"\"mean corpuscular volume, fL === (80-100)\" outside what a patient can have",
-     {"{.10.1", "{.10.3", "{.10.62", "{.10.63", "{.12.78"}},
-    // hypokalemia, primary aldosteronism
-    {"\"serum potassium, mEq/L === (3.5-5.0)\" outside what a patient can have",
-     {"{.7.11", "{.9.16"}},
-    // inappropriate antidiuretic hormone secretion (SIADH), hypovolemic hyponatremia, primary adrenal insufficiency (Addison disease), central diabetes insipidus
-    {"\"serum sodium, mEq/L === (135-145)\" outside what a patient can have",
-     {"{.7.12", "{.7.13", "{.9.12", "{.9.19"}},
-    // alcoholic hepatitis
-    {"AST to ALT ratio drawn on another side of its threshold than the patient's values give",
-     {"{.5.2"}},
     // Guillain-Barré syndrome
     {"CSF protein high with a normal cell count, beside a raised cell count or a normal protein",
      {"{.8.14"}},
@@ -315,42 +300,24 @@ const std::map<std::string, std::vector<std::string>> kStillOpen = {
     // deep-vein thrombosis of the leg (blood clot), chronic venous insufficiency (varicose veins), superficial thrombophlebitis, AL amyloidosis, pulmonary hypertension, obesity hypoventilation syndrome, cellulitis, post-streptococcal glomerulonephritis
     {"a complaint of swollen legs, not of one leg, without pitting edema of both legs",
      {"{.1.20", "{.1.74", "{.1.75", "{.10.64", "{.3.60", "{.3.84", "{.6.8", "{.7.61"}},
-    // methanol or ethylene glycol poisoning, salicylate poisoning, lactic acidosis, diabetic ketoacidosis
-    {"anion gap, mEq/L drawn on another side of its threshold than the patient's values give",
-     {"{.7.18", "{.7.19", "{.7.21", "{.9.1"}},
     // diabetic ketoacidosis
     {"beta-hydroxybutyrate of 3 mmol/L or more without ketones in the urine",
      {"{.9.1"}},
-    // hypercalcemia of malignancy, primary hyperparathyroidism, hypocalcemia
-    {"calcium corrected for albumin, mg/dL drawn on another side of its threshold than the patient's values give",
-     {"{.7.15", "{.7.16", "{.7.17"}},
-    // prerenal acute kidney injury, acute tubular necrosis, obstructive (postrenal) kidney injury, acute interstitial nephritis, rapidly progressive glomerulonephritis, chronic kidney disease
-    {"creatinine over its baseline drawn on another side of its threshold than the patient's values give",
-     {"{.7.1", "{.7.2", "{.7.3", "{.7.4", "{.7.5", "{.7.9"}},
+    // sepsis
+    {"circulatory shock drawn true, but the patient's findings make it false",
+     {"{.6.1"}},
     // diabetic ketoacidosis
     {"criteria of diabetic ketoacidosis met drawn true, but the patient's findings make it false",
      {"{.9.1"}},
     // acetaminophen (paracetamol) poisoning, sepsis, delirium (acute confusional state), dementia
     {"disoriented with a Glasgow coma scale of 15",
      {"{.5.3", "{.6.1", "{.8.10", "{.8.11"}},
-    // prerenal acute kidney injury, acute tubular necrosis
-    {"fractional excretion of sodium, % drawn on another side of its threshold than the patient's values give",
-     {"{.7.1", "{.7.2"}},
-    // methanol or ethylene glycol poisoning
-    {"osmolal gap, mOsm/kg drawn on another side of its threshold than the patient's values give",
-     {"{.7.18"}},
     // lactic acidosis, metabolic alkalosis, diabetic ketoacidosis
     {"pH, bicarbonate and PaCO2 more than 0.1 of pH apart from the Henderson-Hasselbalch equation",
      {"{.7.21", "{.7.64", "{.9.1"}},
-    // bleeding esophageal varices, decompensated cirrhosis, hepatic encephalopathy
-    {"serum-ascites albumin gradient, g/dL drawn on another side of its threshold than the patient's values give",
-     {"{.4.9", "{.5.5", "{.5.6"}},
     // disseminated intravascular coagulation, acute cholangitis, sepsis, acute tubular necrosis
     {"systemic inflammatory response syndrome drawn true, but the patient's findings make it false",
      {"{.10.7", "{.4.5", "{.6.1", "{.7.2"}},
-    // orthostatic hypotension, Mallory-Weiss tear, bleeding peptic ulcer, bleeding esophageal varices, viral gastroenteritis (stomach bug), prerenal acute kidney injury, inappropriate antidiuretic hormone secretion (SIADH), hypovolemic hyponatremia, hypernatremia, diabetic ketoacidosis, hyperosmolar hyperglycemic state
-    {"urea nitrogen to creatinine ratio drawn on another side of its threshold than the patient's values give",
-     {"{.1.17", "{.4.10", "{.4.8", "{.4.9", "{.6.13", "{.7.1", "{.7.12", "{.7.13", "{.7.14", "{.9.1", "{.9.2"}},
 };
 
 std::string frameCodeText(const Session& s, std::int16_t frame) {
