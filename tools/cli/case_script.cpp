@@ -337,7 +337,10 @@ bool parseCaseScript(Session& s, const std::string& text, CaseScript& out, std::
         continue;
       }
       e.codeIndex = diseaseByPlainName(s, utf8ToCp1252(e.codeText.substr(1, e.codeText.size() - 2)));
-      if (e.codeIndex >= 0) out.alsoPresent.push_back(e);
+      if (e.codeIndex >= 0)
+        out.alsoPresent.push_back(e);
+      else
+        setAside("also: no disease of the knowledge base is named " + utf8ToCp1252(e.codeText));
     } else if (keyword == "expect") {
       ScriptExpectation e;
       e.line = lineNo;

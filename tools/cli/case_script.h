@@ -71,7 +71,7 @@ struct CaseScript {
   std::vector<ScriptExpectation> expectations;
   // Vignettes: "also DISEASE", a condition the patient has beside the diagnosis (a known chronic
   // disease, a syndrome the diagnosis is by definition); present for the calibration, never a
-  // rival for the rates. Those the knowledge base lacks are dropped.
+  // rival for the rates. One the knowledge base lacks is set aside in `unresolved`.
   std::vector<ScriptExpectation> alsoPresent;
   std::string specialty;
   bool critical = false;

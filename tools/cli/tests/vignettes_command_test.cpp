@@ -63,7 +63,7 @@ TEST_F(VignettesCommand, ReportsRatesMissesUnresolvedLinesAndCalibration) {
 }
 
 // A condition the patient has beside the diagnosis is right in the calibration, listed or not,
-// and changes no rate; one the knowledge base lacks is no prediction.
+// and changes no rate; one the knowledge base lacks is no prediction, and is reported.
 TEST_F(VignettesCommand, ConditionsAlsoPresentAreRightInTheCalibrationOnly) {
   const auto dir = dir_.path() / "also";
   std::filesystem::create_directories(dir);
@@ -86,6 +86,9 @@ TEST_F(VignettesCommand, ConditionsAlsoPresentAreRightInTheCalibrationOnly) {
   const auto [withAlso, rightWithAlso] =
       calibration("also \"congestive heart failure\"\nalso \"congestive heart failure\"\nalso \"no such disease\"\n");
   EXPECT_EQ(rightWithAlso, 2);
+  const auto reported = nlohmann::json::parse(run("vignettes " + home() + "--json \"" + dir.string() + "\"").out);
+  ASSERT_EQ(reported["unresolved"].size(), 1u);  // a misspelt name is told, not dropped unseen
+  EXPECT_EQ(reported["unresolved"][0], "infarct.txt:8: also: no disease of the knowledge base is named \"no such disease\"");
   EXPECT_LE(withAlso, predictions + 1);  // unlisted, it is added once as a prediction of nothing
   std::ofstream(dir / "infarct.txt") << infarct << "also congestive\n";
   const auto bad = nlohmann::json::parse(run("vignettes " + home() + "--json \"" + dir.string() + "\"").out);
