@@ -282,12 +282,6 @@ const std::map<std::string, std::vector<std::string>> kStillOpen = {
     // atrial fibrillation
     {"\"atrial fibrillation\" beside \"a regular narrow-complex tachycardia\", its alternative in premature ventricular or atrial beats",
      {"{.1.10"}},
-    // Guillain-Barré syndrome
-    {"CSF protein high with a normal cell count, beside a raised cell count or a normal protein",
-     {"{.8.14"}},
-    // acute bacterial meningitis
-    {"CSF white cells mostly neutrophils with a normal CSF white cell count",
-     {"{.6.4"}},
     // community-acquired pneumonia
     {"CURB-65 score drawn on another side of its threshold than the patient's values give",
      {"{.3.1"}},
@@ -297,21 +291,15 @@ const std::map<std::string, std::vector<std::string>> kStillOpen = {
     // pulmonary embolism (clot in the lung)
     {"Wells score for pulmonary embolism drawn on another side of its threshold than the patient's values give",
      {"{.1.21"}},
-    // deep-vein thrombosis of the leg (blood clot), chronic venous insufficiency (varicose veins), superficial thrombophlebitis, AL amyloidosis, pulmonary hypertension, obesity hypoventilation syndrome, cellulitis, post-streptococcal glomerulonephritis
+    // superficial thrombophlebitis
     {"a complaint of swollen legs, not of one leg, without pitting edema of both legs",
-     {"{.1.20", "{.1.74", "{.1.75", "{.10.64", "{.3.60", "{.3.84", "{.6.8", "{.7.61"}},
-    // diabetic ketoacidosis
-    {"beta-hydroxybutyrate of 3 mmol/L or more without ketones in the urine",
-     {"{.9.1"}},
+     {"{.1.75"}},
     // sepsis
     {"circulatory shock drawn true, but the patient's findings make it false",
      {"{.6.1"}},
-    // diabetic ketoacidosis
-    {"criteria of diabetic ketoacidosis met drawn true, but the patient's findings make it false",
-     {"{.9.1"}},
-    // acetaminophen (paracetamol) poisoning, sepsis, delirium (acute confusional state), dementia
+    // acetaminophen (paracetamol) poisoning, sepsis
     {"disoriented with a Glasgow coma scale of 15",
-     {"{.5.3", "{.6.1", "{.8.10", "{.8.11"}},
+     {"{.5.3", "{.6.1"}},
     // lactic acidosis, metabolic alkalosis, diabetic ketoacidosis
     {"pH, bicarbonate and PaCO2 more than 0.1 of pH apart from the Henderson-Hasselbalch equation",
      {"{.7.21", "{.7.64", "{.9.1"}},
