@@ -12,6 +12,7 @@
 #include "kb/format.h"
 #include "kb/le_bytes.h"
 #include "inference/inference_context.h"
+#include "platform/replace_file.h"
 
 namespace zorad {
 namespace {
@@ -34,13 +35,10 @@ std::optional<Bytes> readHostFile(const fs::path& path) {
   return bytes;
 }
 
-// Creates or truncates the file; true only when every byte reached it.
+// Creates or replaces the file, beside its old version; true only when every byte reached it.
+// A file the user marked read-only is left alone, as writing into it would have been refused.
 bool writeHostFile(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+  return !isWriteProtected(path) && replaceFile(path, data, size);
 }
 
 // Only a bayesian frame holds a prior in those four bytes; the others hold their logic's offset,
@@ -201,17 +199,13 @@ bool writeAprioriTable(InferenceContext& s, int n) {
     out.insert(out.end(), rec, rec + kAprioriRecordBytes);
   }
 
+  // The table's name stays as the file has it; the records are the loaded ones.
   const fs::path path = tablePath(s, n);
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (!f) return false;
-  bool ok = std::fseek(f, kAprioriHeaderBytes, SEEK_SET) == 0;
-  if (ok && !out.empty()) ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) return false;
-  std::error_code ec;
-  fs::resize_file(path, kAprioriHeaderBytes + out.size(), ec);
-  return !ec;
+  auto old = readHostFile(path);
+  if (!old || old->size() < kAprioriHeaderBytes) return false;
+  Bytes content(old->begin(), old->begin() + kAprioriHeaderBytes);
+  content.insert(content.end(), out.begin(), out.end());
+  return writeHostFile(path, content.data(), content.size());
 }
 
 bool setSitePrior(InferenceContext& s, const std::uint8_t* key, long perMillion, std::int16_t frame) {
@@ -251,19 +245,16 @@ float compiledPrior(const InferenceContext& s, std::int16_t frame) {
 
 bool writeTestCosts(InferenceContext& s) {
   const fs::path path = s.paths.kbPath(kbfile::dfcost);
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (!f) {
+  auto bytes = readHostFile(path);
+  if (!bytes) {
     s.messenger.beep();
     return false;
   }
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  // Never more than the loaded table holds, should the file have grown since it was loaded.
-  const std::size_t bytes = ok ? std::min<std::size_t>(static_cast<std::size_t>(size), s.kb.dfcost.size) : 0;
-  if (ok && bytes) ok = std::fwrite(s.kb.dfcost.data, 1, bytes, f) == bytes;
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+  // Never more than the loaded table holds, should the file have grown since it was loaded;
+  // what lies beyond stays as it was.
+  const std::size_t n = std::min<std::size_t>(bytes->size(), s.kb.dfcost.size);
+  if (n) std::memcpy(bytes->data(), s.kb.dfcost.data, n);
+  return writeHostFile(path, bytes->data(), bytes->size());
 }
 
 }  // namespace zorad

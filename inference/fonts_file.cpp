@@ -6,6 +6,7 @@
 
 #include "kb/le_bytes.h"
 #include "inference/inference_context.h"
+#include "platform/replace_file.h"
 
 namespace zorad {
 
@@ -105,11 +106,9 @@ bool saveFonts(InferenceContext& s) {
   std::uint8_t bytes[kFontsFileBytes];
   encodeLogicalFont(s.fonts.differential, bytes);
   encodeLogicalFont(s.fonts.patientRecord, bytes + kLogicalFontBytes);
-  std::FILE* f = std::fopen(s.paths.installPath(kFontsFile).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+  // Beside the old file and renamed over it; a file marked read-only is left alone.
+  const auto path = s.paths.installPath(kFontsFile);
+  return !isWriteProtected(path) && replaceFile(path, bytes, sizeof bytes);
 }
 
 }  // namespace zorad

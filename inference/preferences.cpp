@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "inference/inference_context.h"
+#include "platform/replace_file.h"
 
 namespace zorad {
 
@@ -29,13 +30,10 @@ bool readPreferences(InferenceContext& s) {
   return whole;
 }
 
+// Beside the old file and renamed over it; a file marked read-only is left alone.
 bool writePreferences(InferenceContext& s) {
-  std::FILE* f = std::fopen(s.paths.installPath(kPreferencesFile).c_str(), "wb");
-  if (!f) return false;
-  const auto& image = s.preferences.bytes;
-  bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+  const auto path = s.paths.installPath(kPreferencesFile);
+  return !isWriteProtected(path) && replaceFile(path, s.preferences.bytes);
 }
 
 std::string_view simulationPreferencesError(long threshold, long preHypothesis, long postHypothesis) {

@@ -346,6 +346,19 @@ TEST_F(AprioriTables, TestCostsWrittenOverTheFile) {
   EXPECT_EQ(readBytes(dir.path() / "ZRDFILES" / "dfcost.zrd"), expected);
   EXPECT_EQ(ui.beeps, 0);
 
+  // Written beside the old file: a link to the old one still reads the old bytes.
+  fs::create_hard_link(dir.path() / "ZRDFILES" / "dfcost.zrd", dir.path() / "old-costs");
+  s.kb.setTestCost(1, 260);
+  ASSERT_TRUE(writeTestCosts(s));
+  EXPECT_EQ(readBytes(dir.path() / "old-costs"), expected);
+  // One the user marked read-only stays as it was.
+  fs::permissions(dir.path() / "ZRDFILES" / "dfcost.zrd", fs::perms::owner_read);
+  s.kb.setTestCost(1, 270);
+  EXPECT_FALSE(writeTestCosts(s));
+  le::putS16(expected.data() + 6, 260);
+  EXPECT_EQ(readBytes(dir.path() / "ZRDFILES" / "dfcost.zrd"), expected);
+  s.kb.setTestCost(1, 250);
+
   fs::remove(dir.path() / "ZRDFILES" / "dfcost.zrd");
   EXPECT_FALSE(writeTestCosts(s));
   EXPECT_EQ(ui.beeps, 1);

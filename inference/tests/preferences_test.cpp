@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "app/startup.h"
 #include "inference/preferences.h"
@@ -201,6 +203,41 @@ TEST_F(SettingsFiles, FontsDefaultAndRoundTrip) {
   EXPECT_FALSE(loadFonts(other));
   EXPECT_EQ(other.fonts.differential, sampleFont());
   EXPECT_EQ(other.fonts.patientRecord, defaultLogicalFont(14));
+}
+
+ino_t inodeOf(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Both settings files are written beside the old one and renamed over it (a new file each
+// time, never the old one truncated), and one the user marked read-only stays as it was.
+TEST_F(SettingsFiles, SettingsFilesAreReplacedWholeAndReadOnlyOnesLeftAlone) {
+  const struct {
+    const char* name;
+    fs::path path;
+    std::function<bool()> write;
+  } files[] = {{"preferences", prf(), [&] { return writePreferences(s); }},
+               {"fonts", fontsFile(), [&] { return saveFonts(s); }}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    writeBytes(f.path, Bytes(30, 0xEE));
+    fs::create_hard_link(f.path, dir.path() / "old-version");
+    ASSERT_TRUE(f.write());
+    EXPECT_EQ(readBytes(dir.path() / "old-version"), Bytes(30, 0xEE)) << "written into the old file";
+    EXPECT_NE(readBytes(f.path), Bytes(30, 0xEE));
+    fs::remove(dir.path() / "old-version");
+
+    const Bytes before = readBytes(f.path);
+    const ino_t inode = inodeOf(f.path);
+    fs::permissions(f.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    s.preferences.bytes[prefbyte::threshold] ^= 1;
+    s.fonts.differential.height += 1;
+    EXPECT_FALSE(f.write());
+    EXPECT_EQ(readBytes(f.path), before);
+    EXPECT_EQ(inodeOf(f.path), inode);
+    fs::permissions(f.path, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 TEST(FontRoles, DerivedFromTheTwoDescriptions) {
