@@ -849,6 +849,20 @@ private:
     return closeList(left, c);
   }
 
+  // Whether the member's answers leave the tests of the members already taken as they need.
+  bool agreesWith(const std::vector<Node>& taken, const Node& member) const {
+    for (const PlannedAnswer& a : member.answers)
+      for (const Node& n : taken)
+        for (const PlannedAnswer& b : n.answers) {
+          if (b.slot.codeIndex != a.slot.codeIndex) continue;
+          const bool agrees = a.slot.kind == slotcopykind::condition
+                                  ? conditionHoldsFor(s_, a.slot, b.value).holds == mustBeTrue_
+                                  : (a.value > 1.0f) == (b.value > 1.0f);
+          if (!agrees) return false;
+        }
+    return true;
+  }
+
   bool closeList(StackEntry& e, float c) {
     std::vector<Node>& members = e.members;
     const int m = static_cast<int>(members.size());
@@ -869,9 +883,19 @@ private:
       pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
     }
     std::stable_sort(ranked.begin(), ranked.end());
+    // Two members that test one finding ("temperature > 38", "temperature < 36") cannot both
+    // be given their outcome: a member whose answers the members already taken contradict is
+    // passed over while others remain.
     std::vector<Node> chosen;
-    for (int k = 0; k < std::max(needed, 0); ++k)
-      chosen.push_back(std::move(members[static_cast<std::size_t>(ranked[static_cast<std::size_t>(k)].second)]));
+    std::vector<int> passed;
+    for (const auto& [rank, k] : ranked) {
+      if (static_cast<int>(chosen.size()) >= needed) break;
+      Node& member = members[static_cast<std::size_t>(k)];
+      if (agreesWith(chosen, member)) chosen.push_back(std::move(member));
+      else passed.push_back(k);
+    }
+    for (std::size_t k = 0; k < passed.size() && static_cast<int>(chosen.size()) < needed; ++k)
+      chosen.push_back(std::move(members[static_cast<std::size_t>(passed[k])]));
     Node n = chosen.size() == 1 ? std::move(chosen.front()) : allOf(chosen);
     e = StackEntry{};
     e.node = std::move(n);

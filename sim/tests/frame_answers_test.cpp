@@ -268,6 +268,25 @@ TEST(LogicFrameAnswers, ListsSetTheMembersTheyNeedAndOneOfsWhoseMembersAllContra
   EXPECT_FALSE(generateLogicFrame(*t.g, t.ss.frame("{1.2"), 5.0f, 0.0f, false));
 }
 
+TEST(LogicFrameAnswers, AListTakesNoTwoMembersThatTestOneFindingBothWays) {
+  // 2 of (temperature > 38, temperature < 36, heart rate > 90): a temperature both above 38 and
+  // below 36 cannot be drawn, so the heart rate is always one of the two.
+  KbFixture f;
+  f.numeric("6.1.1", "temperature === (36.0-37.5)").numeric("6.1.2", "heart rate === (60-100)");
+  f.boolean("{1.1", "sirs",
+            Pcode().item(1).u8(38).op(13).item(2).u8(36).op(12).sep().item(3).u8(90).op(13).sep().count(2).end(),
+            {item("6.1.1").threshold(13, 38.0f), item("6.1.1").threshold(12, 36.0f), item("6.1.2").threshold(13, 90.0f)});
+  Gen t;
+  t.build(f);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    t.reset(seed);
+    ASSERT_TRUE(generateLogicFrame(*t.g, t.ss.frame("{1.1"), 5.0f, 0.0f, true)) << "seed " << seed;
+    EXPECT_GT(t.value("6.1.2"), 90.0f) << "seed " << seed;
+    const float temperature = t.value("6.1.1");
+    EXPECT_TRUE(temperature > 38.0f || temperature < 36.0f) << "seed " << seed << ": " << temperature;
+  }
+}
+
 TEST(LogicFrameAnswers, UnexpectedOpcodesAndListOperatorsFailTheFrame) {
   KbFixture f;
   f.finding("2.1").finding("2.1.1").finding("2.1.2");
