@@ -303,9 +303,6 @@ const std::map<std::string, std::vector<std::string>> kStillOpen = {
     // lactic acidosis, metabolic alkalosis, diabetic ketoacidosis
     {"pH, bicarbonate and PaCO2 more than 0.1 of pH apart from the Henderson-Hasselbalch equation",
      {"{.7.21", "{.7.64", "{.9.1"}},
-    // disseminated intravascular coagulation, acute cholangitis, sepsis, acute tubular necrosis
-    {"systemic inflammatory response syndrome drawn true, but the patient's findings make it false",
-     {"{.10.7", "{.4.5", "{.6.1", "{.7.2"}},
 };
 
 std::string frameCodeText(const Session& s, std::int16_t frame) {
