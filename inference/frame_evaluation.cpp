@@ -163,10 +163,10 @@ EvidenceTerms evidenceTerms(const Evidence& e) {
   bool partial = e.partial;
   int state = e.state;
   if (partial) {
-    if (e.closenessTrue >= kCertain && e.closenessFalse == 0.0f) {
+    if (e.closeness.toTrue >= kCertain && e.closeness.toFalse == 0.0f) {
       state = 1;
       partial = false;
-    } else if (e.closenessTrue == 0.0f && e.closenessFalse >= kCertain) {
+    } else if (e.closeness.toTrue == 0.0f && e.closeness.toFalse >= kCertain) {
       state = 2;
       partial = false;
     }
@@ -192,8 +192,8 @@ void applyEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
     return;
   }
   const std::int16_t nested = e.slot >= 0 ? nestedFrameOf(s.kb, e.slot) : -1;
-  const double ex = partialExponent(s.kb, nested, e.closenessTrue);
-  const double fx = partialExponent(s.kb, nested, e.closenessFalse);
+  const double ex = partialExponent(s.kb, nested, e.closeness.toTrue);
+  const double fx = partialExponent(s.kb, nested, e.closeness.toFalse);
   const double num = p * weighted(a, ex, fx);
   p = static_cast<float>(num / (num + (1.0 - p) * weighted(b, ex, fx)));
 }
@@ -211,8 +211,8 @@ void removeEvidence(InferenceContext& s, const Evidence& e, float& posterior) {
     return;
   }
   const std::int16_t nested = e.slot >= 0 ? nestedFrameOf(s.kb, e.slot) : -1;
-  const double ex = partialExponent(s.kb, nested, e.closenessTrue);
-  const double fx = partialExponent(s.kb, nested, e.closenessFalse);
+  const double ex = partialExponent(s.kb, nested, e.closeness.toTrue);
+  const double fx = partialExponent(s.kb, nested, e.closeness.toFalse);
   const double g = weighted(b, ex, fx);
   const double h = weighted(a, ex, fx);
   p = static_cast<float>(g / ((1.0 - p) * h / p + g));
@@ -251,12 +251,11 @@ double appliedLikelihoodRatio(const KnowledgeBase& kb, std::int32_t slot, std::i
     e.partial = true;
     e.tpr = static_cast<float>(tpr);
     e.fpr = static_cast<float>(fpr);
-    e.closenessTrue = kb.closenessToTrue(nested);
-    e.closenessFalse = kb.closenessToFalse(nested);
+    e.closeness = {kb.closenessToTrue(nested), kb.closenessToFalse(nested)};
     const EvidenceTerms t = evidenceTerms(e);
     if (!t.partial) return t.b > 0 ? t.a / t.b : 1.0;
-    const double ex = partialExponent(kb, nested, e.closenessTrue);
-    const double fx = partialExponent(kb, nested, e.closenessFalse);
+    const double ex = partialExponent(kb, nested, e.closeness.toTrue);
+    const double fx = partialExponent(kb, nested, e.closeness.toFalse);
     const double den = weighted(t.b, ex, fx);
     return den > 0 ? weighted(t.a, ex, fx) / den : 1.0;
   }
@@ -413,11 +412,6 @@ namespace {
   return e;
 }
 
-[[gnu::always_inline]] inline void setCloseness(Evidence& e, Closeness c) {
-  e.closenessTrue = c.toTrue;
-  e.closenessFalse = c.toFalse;
-}
-
 // Applies the strongest member of the group headed by headSlot and records it in the head's
 // itemGroupLink (0 when no member qualifies). changedOffset is the changed member's distance
 // from the head (-1 for none); in what-if its nested-frame closeness is the supposed one.
@@ -439,16 +433,16 @@ void reselectGroup(InferenceContext& s, std::int32_t headSlot, std::int16_t fram
     if (nested < 0 || st == 13 || st == 14 || st > 23) {
       const bool present = st == 11 || st == 13 || st >= 24;
       e.state = present ? 1 : 2;
-      setCloseness(e, present ? Closeness::yes() : Closeness::no());
+      e.closeness = present ? Closeness::yes() : Closeness::no();
       countsPresence = present;
       countsAbsence = !present;
     } else {
       e.partial = true;
       e.state = 1;
       if (k == changedOffset)
-        setCloseness(e, whatIf ? *whatIf : closenessOf(kb, nested));
+        e.closeness = whatIf ? *whatIf : closenessOf(kb, nested);
       else
-        setCloseness(e, heldClosenessOf(kb, nested));
+        e.closeness = heldClosenessOf(kb, nested);
       countsPresence = countsAbsence = true;
     }
     const EvidenceStrength strength = evidenceStrength(kb, m);
@@ -605,7 +599,7 @@ void updateGroupMember(InferenceContext& s, const ChangedItem& g, std::int32_t h
     const std::int16_t anf = nestedFrameOf(kb, applied);
     if (anf >= 0 && ak == ItemKind::yesNo) {
       old.partial = true;
-      setCloseness(old, applied == g.slot ? nested.applied : heldClosenessOf(kb, anf));
+      old.closeness = applied == g.slot ? nested.applied : heldClosenessOf(kb, anf);
     }
     if (old.state != 0) removeEvidence(s, old, p);
   }
@@ -636,7 +630,7 @@ void updateSingleItem(InferenceContext& s, const ChangedItem& g, int newState, c
         if (applied != 0) {
           old.state = applied;
           old.partial = nested.partial;
-          setCloseness(old, nested.applied);
+          old.closeness = nested.applied;
           removeEvidence(s, old, p);
         }
         const std::uint8_t resting = g.kind == ItemKind::yesNo ? itemstate::yesNo : itemstate::threshold;
@@ -667,7 +661,7 @@ void updateSingleItem(InferenceContext& s, const ChangedItem& g, int newState, c
     Evidence now = slotEvidence(kb, g.slot, whatIf);
     now.state = newState;
     now.partial = nested.partial;
-    setCloseness(now, nested.now);
+    now.closeness = nested.now;
     applyEvidence(s, now, p);
   }
 }

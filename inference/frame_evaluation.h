@@ -53,8 +53,7 @@ struct Evidence {
   int state = 1;          // 1 present, 2 absent (any other state counts as absent)
   float tpr = 0;
   float fpr = 0;
-  float closenessTrue = 0;   // c, for partial evidence
-  float closenessFalse = 0;  // d, for partial evidence
+  Closeness closeness{};  // of the nested frame, for partial evidence
   std::int32_t slot = -1;    // the slot, or -1 for none
   bool whatIf = false;
 };
@@ -102,8 +101,8 @@ float evaluateFrameForItem(InferenceContext& s, const std::uint8_t* itemRef);
 
 // How far a supposed answer of the item would move its frame.
 struct WhatIfOutcome {
-  float movement = 0;   // 0 .. 1 (1e-8 for a logic frame moving away from true)
-  Closeness closeness;  // the frame's closeness under the supposed answer
+  float movement = 0;     // 0 .. 1 (1e-8 for a logic frame moving away from true)
+  Closeness closeness{};  // the frame's closeness under the supposed answer
 };
 // The item takes the supposed answer (a nested frame's closeness, or Closeness::yes() and
 // Closeness::no()); the frame's tables are restored byte for byte afterwards. An unknown frame

@@ -219,8 +219,8 @@ TEST(Evidence, RemovalInvertsApplication) {
   } cases[] = {
       {{false, 1, 0.8f, 0.1f}, 0.01f},
       {{false, 2, 0.8f, 0.1f}, 0.3f},
-      {{true, 1, 0.7f, 0.2f, 0.5f, 0.0f}, 0.05f},
-      {{true, 1, 0.7f, 0.2f, 0.3f, 0.6f}, 0.4f},
+      {{true, 1, 0.7f, 0.2f, {0.5f, 0.0f}}, 0.05f},
+      {{true, 1, 0.7f, 0.2f, {0.3f, 0.6f}}, 0.4f},
   };
   for (const Case& k : cases) {
     float p = k.p;
@@ -233,7 +233,7 @@ TEST(Evidence, RemovalInvertsApplication) {
   float zero = 0.0f;
   removeEvidence(fs.s, {false, 1, 0.8f, 0.1f}, zero);
   EXPECT_EQ(zero, 0.0f);
-  removeEvidence(fs.s, {true, 1, 0.8f, 0.1f, 0.5f, 0.0f}, zero);
+  removeEvidence(fs.s, {true, 1, 0.8f, 0.1f, {0.5f, 0.0f}}, zero);
   EXPECT_EQ(zero, 0.0f);
 }
 
