@@ -155,7 +155,7 @@ private:
   // the same side of its threshold. Without a calling slot any value does.
   bool landsWithTarget(float computed, float target) {
     if (std::isnan(computed)) return false;
-    const std::int16_t code = static_cast<std::int16_t>(kb_.frameCodeIndex(frame_));
+    const std::int16_t code = kb_.frameCodeIndex(frame_);
     for (std::int16_t visited : g_.lists.visitedFrames) {
       const std::int16_t f = kb_.frameOfCode(visited);
       if (f < 0) continue;
