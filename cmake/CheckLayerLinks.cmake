@@ -4,6 +4,9 @@
 # library (its windows' library with FOLDER=ui), a header of that layer and of the one below
 # compile, and a header of the layer above is not found at all.
 string(REPLACE "|" ";" layers "${LAYERS}")
+if(NOT layers)
+  message(FATAL_ERROR "no layers given (-DLAYERS=platform|kb|...)")
+endif()
 file(MAKE_DIRECTORY "${WORK}")
 set(faults "")
 list(LENGTH layers count)

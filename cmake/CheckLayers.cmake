@@ -1,9 +1,13 @@
-# cmake -DSOURCE_DIR=... -P CheckLayers.cmake: fails when a file of a layer includes a file of a
-# layer above it, windows included: the layers, lowest first, each with its ui/ folder, which may
+# cmake -DSOURCE_DIR=... -DLAYERS=a|b|... -P CheckLayers.cmake: fails when a file of a layer
+# includes a file of a layer above it, windows included: the layers (ZORAD_LAYERS of
+# cmake/ZoradModule.cmake), lowest first, each with its ui/ folder, which may
 # include the windows of the layers below and its own layer's core; no core file includes a
 # window, and no file climbs out of its folder with "../". Tests and the programs above may
 # include any.
-set(layers platform kb inference case lexicon sim app)
+string(REPLACE "|" ";" layers "${LAYERS}")
+if(NOT layers)
+  message(FATAL_ERROR "no layers given (-DLAYERS=platform|kb|...)")
+endif()
 set(faults "")
 list(LENGTH layers count)
 math(EXPR last "${count} - 1")
