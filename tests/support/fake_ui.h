@@ -1,5 +1,6 @@
 // A scripted user-interface port for tests: records every message and cursor change and
-// answers each question from a queue (the default answer when the queue is empty).
+// answers each question from a queue (the default answer when the queue is empty). It is every
+// layer's port at once (SimUi and the ones it extends), so that any context runs on it.
 #pragma once
 
 #include <deque>
