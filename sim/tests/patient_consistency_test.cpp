@@ -300,9 +300,9 @@ const std::map<std::string, std::vector<std::string>> kStillOpen = {
     // acetaminophen (paracetamol) poisoning, sepsis
     {"disoriented with a Glasgow coma scale of 15",
      {"{.5.3", "{.6.1"}},
-    // lactic acidosis, metabolic alkalosis, diabetic ketoacidosis
+    // metabolic alkalosis
     {"pH, bicarbonate and PaCO2 more than 0.1 of pH apart from the Henderson-Hasselbalch equation",
-     {"{.7.21", "{.7.64", "{.9.1"}},
+     {"{.7.64"}},
 };
 
 std::string frameCodeText(const Session& s, std::int16_t frame) {
