@@ -223,7 +223,7 @@ void MainFrame::addOwnCommands() {
                                    std::pair{cmd::mostUsefulHistory, InfoCategory::history},
                                    std::pair{cmd::mostUsefulPhysicalExam, InfoCategory::physicalExam},
                                    std::pair{cmd::mostUsefulTest, InfoCategory::test}})
-    setCommandHandler(number, [this, category] { runMostUsefulInformation(s_, category, [this] { refreshCase(); }); });
+    setCommandHandler(number, [this, c = category] { runMostUsefulInformation(s_, c, [this] { refreshCase(); }); });
   setCommandHandler(cmd::comments, [this] { showComments(); });
   setCommandHandler(cmd::explainFinding, [this] { explainFindingCommand(); });
   setCommandHandler(cmd::helpGeneral, [this] { help("General"); });
