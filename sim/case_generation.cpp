@@ -15,6 +15,7 @@
 #include "kb/messages.h"
 #include "sim/sim_context.h"
 #include "sim/frame_answers.h"
+#include "sim/outside_findings.h"
 #include "sim/cheat_commands.h"
 #include "sim/request_scoring.h"
 #include "sim/simulation_flow.h"
@@ -314,6 +315,13 @@ int generateCaseOnce(SimContext& s, FrameGeneration& g, std::int16_t disease, fl
       return kNoChiefComplaint;
     }
     sim.chiefComplaintCode = kb.getCode(c);
+  }
+  // After the chief complaint: the patient comes for the disease, not for a finding of the clinic.
+  // The rates are read here, on tables fresh from the reset, so that no earlier patient's work-up
+  // shows through them.
+  if (s.simulation.outsideAtBaseRate) {
+    drawOutsideFindings(g, outsideBaseRates(s));
+    if (g.overflow) return 1;
   }
   setHiddenStatuses(s, g, disease);
   for (const GeneratedAnswer& a : answers.items())

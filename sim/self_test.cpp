@@ -58,7 +58,10 @@ WorkupOutcome workUpPatient(SimContext& s, std::int16_t disease, std::uint32_t s
   s.random.reseed(seed);
   s.caseRecord.simulation = true;
   sim.scoringActive = false;
-  if (!generateCase(s, 0.9f, generationmode::chosen, disease)) return out;
+  sim.outsideAtBaseRate = o.outside == OutsideFindings::baseRate;
+  const bool generated = generateCase(s, 0.9f, generationmode::chosen, disease) != 0;
+  sim.outsideAtBaseRate = false;
+  if (!generated) return out;
   out.generated = true;
   CaseRecord& r = s.caseRecord;
   r.age = sim.age;

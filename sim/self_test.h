@@ -19,12 +19,18 @@ namespace zorad {
 
 struct SimContext;
 
+// What a self-test patient carries outside its disease's frames: nothing (every such finding
+// absent or normal), or findings drawn at their base rates in the clinic, so that a frame which
+// ignores a rival's definitive test meets it.
+enum class OutsideFindings { unknown, baseRate };
+
 struct SelfTestOptions {
   int perDisease = 20;
   int jobs = 0;  // 0: one per core
   std::uint32_t seed = 1;
   int maxRequests = 30;  // requests per patient at most
   int hypothesesAsked = 3;  // the top entries of the differential whose findings are asked for
+  OutsideFindings outside = OutsideFindings::baseRate;
 };
 
 struct SelfTestRow {

@@ -56,6 +56,9 @@ struct SimulationState {
   std::vector<SimulatedValue> frameAnswers;
   std::int16_t age = 0;
   std::int16_t sex = 'F';
+  // Whether generation also draws the findings no frame of the disease decides, at their base
+  // rates (outside_findings.h); the self-test sets it, a student's patient leaves them default.
+  bool outsideAtBaseRate = false;
   std::uint8_t nameIndex = 0;
 
   // --- the flow ---

@@ -364,6 +364,7 @@ struct SelfTestCommand {
   CommonOptions common;
   int perDisease = 20;
   int jobs = 0;
+  std::string outside = "base-rate";
 };
 
 struct Worker {
@@ -384,6 +385,7 @@ int runSelfTestCommand(const SelfTestCommand& o, const char* argv0) {
   SelfTestOptions options;
   options.perDisease = o.perDisease;
   options.jobs = o.jobs;
+  options.outside = o.outside == "unknown" ? OutsideFindings::unknown : OutsideFindings::baseRate;
   if (o.common.seed) options.seed = *o.common.seed;
   const SelfTestResult r = runSelfTest(make, options);
   if (r.rows.empty()) {
@@ -438,6 +440,11 @@ void addSimulationCommands(CLI::App& app, CliContext& context) {
   addJsonOption(selftest, self->common);
   selftest->add_option("--per-disease", self->perDisease, "patients per disease (default 20)");
   selftest->add_option("--jobs", self->jobs, "worker threads (default: one per core)");
+  selftest
+      ->add_option("--outside", self->outside,
+                   "findings outside the disease's frames: unknown (absent or normal) or base-rate (drawn at their "
+                   "rates in the clinic; default)")
+      ->check(CLI::IsMember({"unknown", "base-rate"}));
   selftest->callback([self, &context] { context.exitCode = runSelfTestCommand(*self, context.argv0); });
 }
 

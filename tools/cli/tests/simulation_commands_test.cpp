@@ -129,5 +129,18 @@ TEST_F(SimulationCommands, SelftestPrintsTheSameTableForAnyNumberOfJobs) {
   EXPECT_NE(one.out.find("Brier score"), std::string::npos) << one.out;
 }
 
+TEST_F(SimulationCommands, SelftestDrawsOutsideFindingsAtBaseRatesUnlessToldToLeaveThemUnknown) {
+  const std::string base = "selftest --home \"" + home_.string() + "\" --per-disease 2 --seed 4 --jobs 2";
+  const Output byDefault = run(base);
+  const Output baseRate = run(base + " --outside base-rate");
+  const Output unknown = run(base + " --outside unknown");
+  ASSERT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_EQ(byDefault.out, baseRate.out);
+  EXPECT_NE(unknown.out, baseRate.out);
+  const Output wrong = run(base + " --outside sometimes");
+  EXPECT_NE(wrong.status, 0);
+  EXPECT_NE(wrong.err.find("sometimes"), std::string::npos) << wrong.err;
+}
+
 }  // namespace
 }  // namespace zorad::test
