@@ -114,10 +114,10 @@ TEST(Menus, TheSideItemFollowsTheSideAndTheAutomaticSimulations) {
   s.preferences.automaticSimulations = false;
   setMenuState(s, MenuState::base);
   EXPECT_EQ(s.mode.sideItemText, "&To Consultation ");
-  EXPECT_FALSE(s.mode.enabled(102));
+  EXPECT_FALSE(s.mode.enabled(cmd::newCase));
   s.preferences.automaticSimulations = true;
   updateSideItem(s);
-  EXPECT_TRUE(s.mode.enabled(102));
+  EXPECT_TRUE(s.mode.enabled(cmd::newCase));
   s.caseRecord.simulation = false;
   updateSideItem(s);
   EXPECT_EQ(s.mode.sideItemText, "&To Simulation");
