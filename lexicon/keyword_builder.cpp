@@ -35,12 +35,22 @@ std::string keywordKeyOf(const std::string& word) {
   return key;
 }
 
-std::vector<std::string> keywordKeysOfText(const std::string& text) {
+namespace {
+
+// The text as its words are keyed: up to a NUL, '_' and ';' as spaces (a typed ';' always
+// separates entries, so it can never be inside a word the user looks up), then normalized.
+std::string textForKeys(const std::string& text) {
   std::string t(text.c_str());
-  // A typed ';' always separates entries, so it can never be inside a word the user looks up.
   for (char& c : t)
     if (c == '_' || c == ';') c = ' ';
   normalizeKeywordText(t);
+  return t;
+}
+
+}  // namespace
+
+std::vector<std::string> keywordKeysOfText(const std::string& text) {
+  const std::string t = textForKeys(text);
   std::vector<std::string> keys;
   std::size_t p = 0;
   while (p < t.size()) {
@@ -57,10 +67,7 @@ std::vector<std::string> keywordKeysOfText(const std::string& text) {
 }
 
 std::vector<std::string> keywordPartKeysOfText(const std::string& text) {
-  std::string t(text.c_str());
-  for (char& c : t)
-    if (c == '_' || c == ';') c = ' ';
-  normalizeKeywordText(t);
+  const std::string t = textForKeys(text);
   std::vector<std::string> keys;
   std::size_t p = 0;
   while (p < t.size()) {
